@@ -272,6 +272,10 @@ void RouteRunner::restoreHoldingRoute(int route)
         diagram::Block &b = layout.blocks[size_t(e.element)];
         if (b.state >= 2 && b.state <= 5 && b.requestLoco == r.requester)
             interlocking().blockHeldForRoute(b, route);
+        else if (r.state >= RouteSetManual && (b.state == 0 || b.state == 1))
+            // A set route's block held by nobody was given back behind its train: the route
+            // holds nothing there (nor the turnouts and signals in it).
+            interlocking().letGo(r, e.element);
     }
 }
 

@@ -108,7 +108,10 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
             const bool holds = holdingState && at != BlockAtSave::RequestedByHand;
             const InterlockingGate gate(rig.layout);
             EXPECT_EQ(gate.routeHolds(kRoute), holds);
-            EXPECT_EQ(gate.routeHolding(diagram::KindBlock, kBlock), holds ? kRoute : 0);
+            // A set route's block that nobody holds was given back behind its train.
+            const bool letGo = at == BlockAtSave::Free && state >= RouteSetManual;
+            EXPECT_EQ(gate.routeHolding(diagram::KindBlock, kBlock), holds && !letGo ? kRoute : 0);
+            EXPECT_EQ(gate.routeLetGo(kRoute, diagram::KindBlock, kBlock), holds && letGo);
             EXPECT_EQ(rig.layout.blocks[kBlock].route, holds && at == BlockAtSave::HeldByTheRoute ? kRoute : 0);
 
             ASSERT_TRUE(rig.cyclesUntil([&] {
