@@ -355,11 +355,11 @@ std::vector<std::string> DeskCore::takeLayout(const std::string &path, diagram::
                 t, ((m_link.image().get(t.busLine, t.address) >> (t.bit - 1)) & 1) != 0, m_general.drehen));
     loadLocoDatabase(std::string(), prompts);
     std::vector<std::string> messages = layoutLoaded();
-    // With the automatic signals on, the new layout's signals follow their blocks at once, as
-    // the bus shows them occupied.
+    // With the automatic signals on, the new layout's signals follow their blocks, as the bus
+    // shows them occupied, as soon as the worker runs again.
     TakeShownStatesFromBus(true);
     if (m_switchSettings.autoSignals)
-        m_outputs->signals.UpdateAutomaticSignals(1);
+        post(WorkerCommand{cmd::AutomaticSignals, 1});
     return messages;
 }
 

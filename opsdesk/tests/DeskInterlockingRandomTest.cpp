@@ -380,6 +380,11 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     extendDemo(layout, core.addressIndex());
     turnoutsInDeactivationSets(layout);
     patternButtons(layout);
+    // Signal 7 without a bus address, repeated by its partner (signal 1): the clicks, the
+    // timetable's HS commands and the routes switch it through its partner.
+    const diagram::Signal bare = layout.signals[7];
+    core.addressIndex().RemoveAddressAssignment(KindSignal, 7, bare.busLine, bare.address, bare.bit - 1);
+    layout.signals[7].address = 0;
     const RunView view{layout, core.routes()};
     // Judged on the station and the layout's records alone: what a route cleared, who releases
     // a loco's route, and a signal let go with automatic signals on.
@@ -647,9 +652,11 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         extendDemo(read, *scratch);
         turnoutsInDeactivationSets(read);
         patternButtons(read);
+        read.signals[7].address = 0;
         NoPrompts prompts;
         core.takeLayout(core.diagramPath, std::move(read), prompts);
-        // The run's additions to the index, which the load built anew from the layout's file.
+        // The run's changes to the index, which the load built anew from the layout's file.
+        core.addressIndex().RemoveAddressAssignment(KindSignal, 7, bare.busLine, bare.address, bare.bit - 1);
         core.addressIndex().AddElementAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
         core.addressIndex().rebuildSignalLinks(layout);
         core.TakeShownStatesFromBus(true);

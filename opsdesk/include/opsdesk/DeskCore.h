@@ -129,7 +129,8 @@ public:
     // the loaded one. What the routes of the replaced layout cleared goes to stop first (they
     // end with it), then the loco database is read anew and the new layout set up
     // (layoutLoaded); its turnouts take their commanded positions from the bus, and with the
-    // automatic signals on its signals follow their blocks. Returns the coupling messages.
+    // automatic signals on its signals follow their blocks once the worker runs again. Returns
+    // the coupling messages.
     std::vector<std::string> takeLayout(const std::string &path, diagram::Layout &&layout,
                                         automation::LocoDatabasePrompts &prompts);
 
