@@ -141,6 +141,36 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
     kvtest::removeTempFolder(folder);
 }
 
+// A loco's route restored as set takes its loco from the turnouts and signals it holds, not
+// from a block it names that was requested by hand for another loco since it let it go: it is
+// given back, with what is held for its own loco, and the other loco keeps its block.
+TEST(RestoredRoute, ALocosRouteIsNotTakenForTheLocoOfABlockRequestedByHand)
+{
+    RouteRig rig;
+    const auto list = rig.checkList(2);
+    ASSERT_FALSE(list.empty());
+    ASSERT_EQ(list.front().kind, diagram::KindBlock);
+    const int first = list.front().element;
+    Interlocking il(rig.layout);
+    kvtest::held(rig.layout.routes[2].state) = RouteSetTimetable;
+    for (const auto &e : list) {
+        if (e.kind == diagram::KindBlock)
+            il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, e.element == first ? "BR01" : "V200", false);
+        else if (e.kind == diagram::KindTurnout)
+            il.holdTurnout(rig.layout.turnouts[size_t(e.element)], "V200");
+        else if (e.kind == diagram::KindSignal)
+            il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+    }
+    rig.runner.layoutLoaded();
+    EXPECT_EQ(rig.layout.routes[2].requester, "V200");
+    EXPECT_FALSE(InterlockingGate(rig.layout).routeHolds(2));
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    EXPECT_EQ(rig.layout.blocks[size_t(first)].requestLoco, "BR01");
+    EXPECT_EQ(rig.blockState(first), 2);
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+    EXPECT_EQ(rig.signalHolder(4), "");
+}
+
 // "Reset all routes" and the layout loaded again before the releases ran: the routes put to
 // release hold nothing, a block requested by hand in one's check list stays the loco's and may
 // be given back by hand, and the signal a route cleared is at stop at the station.
