@@ -241,17 +241,17 @@ void RouteRunner::restoreHoldingRoute(int route)
     auto &layout = m_ctx.layout;
     const auto [first, end] = checkEntries(route);
     // The operating state keeps no requester: a route set by hand is its own ("FS" + number),
-    // one set for a loco is held for whoever holds its turnouts and signals, else its blocks
-    // (a block may be requested by hand for another loco since the route let it go).
+    // one set for a loco is held for whoever holds its turnouts and signals. Not its blocks: a
+    // block may be requested by hand for another loco since the route let it go, and one that
+    // holds nothing else gives back nothing.
     if (r.requester.empty()) {
         if (r.state % 2 == 1)
             interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
-        for (const bool blocks : {false, true})
-            for (size_t i = first; i < end && r.requester.empty(); ++i) {
-                const diagram::RouteCheckEntry &e = layout.checkEntries[i];
-                if ((e.kind == diagram::KindBlock) == blocks)
-                    interlocking().setRequester(r, gate().holderOf(e.kind, e.element));
-            }
+        for (size_t i = first; i < end && r.requester.empty(); ++i) {
+            const diagram::RouteCheckEntry &e = layout.checkEntries[i];
+            if (e.kind != diagram::KindBlock)
+                interlocking().setRequester(r, gate().holderOf(e.kind, e.element));
+        }
     }
     interlocking().setHoldsObjects(r, true);
     // What it names must be its requester's; anything held by another requester (a damaged or

@@ -141,34 +141,45 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
     kvtest::removeTempFolder(folder);
 }
 
-// A loco's route restored as set takes its loco from the turnouts and signals it holds, not
-// from a block it names that was requested by hand for another loco since it let it go: it is
-// given back, with what is held for its own loco, and the other loco keeps its block.
+// A loco's route restored as set or being taken back takes its loco from the turnouts and
+// signals it holds, never from a block it names that was requested by hand for another loco
+// since it let it go: it is given back, with what is held for its own loco (nothing where it
+// holds nothing else), and the other loco keeps its block.
 TEST(RestoredRoute, ALocosRouteIsNotTakenForTheLocoOfABlockRequestedByHand)
 {
-    RouteRig rig;
-    const auto list = rig.checkList(2);
-    ASSERT_FALSE(list.empty());
-    ASSERT_EQ(list.front().kind, diagram::KindBlock);
-    const int first = list.front().element;
-    Interlocking il(rig.layout);
-    kvtest::held(rig.layout.routes[2].state) = RouteSetTimetable;
-    for (const auto &e : list) {
-        if (e.kind == diagram::KindBlock)
-            il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, e.element == first ? "BR01" : "V200", false);
-        else if (e.kind == diagram::KindTurnout)
-            il.holdTurnout(rig.layout.turnouts[size_t(e.element)], "V200");
-        else if (e.kind == diagram::KindSignal)
-            il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+    struct Case {
+        const char *name;
+        int state;
+        bool holdsTurnoutAndSignal; // the rest of what it names held for V200
+    };
+    for (const Case c : {Case{"set, holding its turnout and signal", RouteSetTimetable, true},
+                         Case{"being taken back, holding nothing else", RouteDeactivatingTimetable, false}}) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        const auto list = rig.checkList(2);
+        ASSERT_FALSE(list.empty());
+        ASSERT_EQ(list.front().kind, diagram::KindBlock);
+        const int first = list.front().element;
+        Interlocking il(rig.layout);
+        kvtest::held(rig.layout.routes[2].state) = int8_t(c.state);
+        for (const auto &e : list) {
+            if (e.kind == diagram::KindBlock && (e.element == first || c.holdsTurnoutAndSignal))
+                il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, e.element == first ? "BR01" : "V200", false);
+            else if (e.kind == diagram::KindTurnout && c.holdsTurnoutAndSignal)
+                il.holdTurnout(rig.layout.turnouts[size_t(e.element)], "V200");
+            else if (e.kind == diagram::KindSignal && c.holdsTurnoutAndSignal)
+                il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+        }
+        rig.runner.layoutLoaded();
+        EXPECT_EQ(rig.layout.routes[2].requester, c.holdsTurnoutAndSignal ? "V200" : "");
+        EXPECT_FALSE(InterlockingGate(rig.layout).routeHolds(2));
+        EXPECT_EQ(rig.layout.blocks[size_t(first)].route, 0);
+        ASSERT_TRUE(rig.setToState(2, RouteIdle));
+        EXPECT_EQ(rig.layout.blocks[size_t(first)].requestLoco, "BR01");
+        EXPECT_EQ(rig.blockState(first), 2);
+        EXPECT_EQ(rig.turnoutHolder(1), "");
+        EXPECT_EQ(rig.signalHolder(4), "");
     }
-    rig.runner.layoutLoaded();
-    EXPECT_EQ(rig.layout.routes[2].requester, "V200");
-    EXPECT_FALSE(InterlockingGate(rig.layout).routeHolds(2));
-    ASSERT_TRUE(rig.setToState(2, RouteIdle));
-    EXPECT_EQ(rig.layout.blocks[size_t(first)].requestLoco, "BR01");
-    EXPECT_EQ(rig.blockState(first), 2);
-    EXPECT_EQ(rig.turnoutHolder(1), "");
-    EXPECT_EQ(rig.signalHolder(4), "");
 }
 
 // "Reset all routes" and the layout loaded again before the releases ran: the routes put to
