@@ -20,8 +20,9 @@ using route_text::LF;
 // The states that take a step, by the requester the step uses.
 bool manualStep(int state) { return state == 1 || state == 3 || state == 7 || state == 10; }
 bool locoStep(int state) { return state == 2 || state == 4 || state == 8 || state == 11; }
-// States in which a route holds what its check reserved.
-bool holdsReservations(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
+// States in which a route holds what its check reserved and is not yet being released.
+bool holdsReservations(int state) { return state >= RouteActivatingManual && state <= RouteDeactivatingTimetable; }
+bool releasing(int state) { return state >= RouteReleaseNow && state <= RouteReleaseTimetable; }
 
 
 } // namespace
@@ -240,12 +241,17 @@ void RouteRunner::restoreHoldingRoute(int route)
     auto &layout = m_ctx.layout;
     const auto [first, end] = checkEntries(route);
     // The operating state keeps no requester: a route set by hand is its own ("FS" + number),
-    // one set for a loco is held for whoever holds its blocks.
+    // one set for a loco is held for whoever holds its turnouts and signals. Not its blocks: a
+    // block may be requested by hand for another loco since the route let it go, and one that
+    // holds nothing else gives back nothing.
     if (r.requester.empty()) {
         if (r.state % 2 == 1)
             interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
-        for (size_t i = first; i < end && r.requester.empty(); ++i)
-            interlocking().setRequester(r, gate().holderOf(layout.checkEntries[i].kind, layout.checkEntries[i].element));
+        for (size_t i = first; i < end && r.requester.empty(); ++i) {
+            const diagram::RouteCheckEntry &e = layout.checkEntries[i];
+            if (e.kind != diagram::KindBlock)
+                interlocking().setRequester(r, gate().holderOf(e.kind, e.element));
+        }
     }
     interlocking().setHoldsObjects(r, true);
     // What it names must be its requester's; anything held by another requester (a damaged or
@@ -260,8 +266,8 @@ void RouteRunner::restoreHoldingRoute(int route)
         }
     }
     if (conflict) {
+        releaseRestoredRoute(route);
         interlocking().setRouteState(r, RouteReleaseNow);
-        interlocking().setDue(r, 0);
         return;
     }
     for (size_t i = first; i < end; ++i) {
@@ -271,7 +277,24 @@ void RouteRunner::restoreHoldingRoute(int route)
         diagram::Block &b = layout.blocks[size_t(e.element)];
         if (b.state >= 2 && b.state <= 5 && b.requestLoco == r.requester)
             interlocking().blockHeldForRoute(b, route);
+        else if (r.state >= RouteSetManual && (b.state == 0 || b.state == 1))
+            // A set route's block held by nobody was given back behind its train: the route
+            // holds nothing there (nor the turnouts and signals in it).
+            interlocking().letGo(r, e.element);
     }
+}
+
+void RouteRunner::releaseRestoredRoute(int route)
+{
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    // Nothing tells what a route being released still held when the state was kept: it holds
+    // nothing now, so no object it names reads as its own. A route asked by hand is its own
+    // ("FS" + number); one of a loco whose requester is not known gives back nothing.
+    interlocking().setHoldsObjects(r, false);
+    if (r.requester.empty() && (r.state == RouteReleaseNow || r.state == RouteReleaseManual))
+        interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
+    interlocking().setDue(r, 0);
+    m_releasedAtLoad[size_t(route)] = true;
 }
 
 void RouteRunner::layoutLoaded()
@@ -295,6 +318,7 @@ void RouteRunner::layoutLoaded()
         m_tellRefusal[size_t(n)] = false;
         m_autoRunRequest[size_t(n)] = false;
         m_toldAutoRunRefusal[size_t(n)].clear();
+        m_releasedAtLoad[size_t(n)] = false;
         if (!routeDefined(n)) {
             // Not in the step queue: whatever state it carries, it would never move on.
             if (r.state != RouteUndefinedReported)
@@ -303,9 +327,12 @@ void RouteRunner::layoutLoaded()
         }
         if (r.state == RouteUndefined || r.state == RouteUndefinedReported || r.state < 0 || r.state > RouteRefused)
             interlocking().setRouteState(r, RouteIdle);
-        // A route restored while holding holds what its check list names.
+        // A route restored while holding holds what its check list names; one being released
+        // is released holding nothing.
         if (holdsReservations(r.state))
             restoreHoldingRoute(n);
+        else if (releasing(r.state))
+            releaseRestoredRoute(n);
         // The operating state keeps no cursors: start the set again from its first element.
         if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
             interlocking().setActivationCursor(r, r.firstActivationElement);
@@ -326,6 +353,7 @@ void RouteRunner::newRequest(int route)
     m_called[size_t(route)].clear();
     m_feedbackWait[size_t(route)] = {};
     m_releaseWait[size_t(route)] = {};
+    m_releasedAtLoad[size_t(route)] = false;
 }
 
 std::string RouteRunner::routeHolder(int route) const
@@ -832,12 +860,14 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     // What the release gives back: what the owner holds through this route. A forced release
     // (a break, another route's element) gives back what the route reserved for its requester,
     // nothing when its check never passed; only the global reset frees whoever holds it.
+    // A route released since the layout was loaded gives back what is held for it by name.
     const bool everyone = m_globalReset[size_t(route)];
-    const std::string owner = force == 1 ? r->requester : requester;
-    const bool mayFree = force != 1 || everyone || (holdsItsObjects(route) && !owner.empty());
+    const bool atLoad = m_releasedAtLoad[size_t(route)];
+    const std::string owner = force == 1 || atLoad ? r->requester : requester;
+    const bool mayFree = atLoad ? !owner.empty() : force != 1 || everyone || (holdsItsObjects(route) && !owner.empty());
     // A route whose check passed may have cleared its signals: what it leaves at proceed, with
     // nothing holding the blocks behind them any more, goes to stop.
-    const bool cleared = holdsItsObjects(route);
+    const bool cleared = holdsItsObjects(route) || atLoad;
     const InterlockingGate g = gate();
 
     const auto [first, end] = checkEntries(route);
@@ -929,6 +959,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     interlocking().endRoute(*r, routeDefined(route) ? RouteIdle : RouteUndefined);
     interlocking().setReleaseWhenFree(*r, false);
     m_globalReset[size_t(route)] = false;
+    m_releasedAtLoad[size_t(route)] = false;
     holdGuardSignalsAgain(released);
     // Each signal whose hold this release ended: its own go to stop where it cleared them, and
     // the automatic signals take them back.

@@ -85,8 +85,16 @@ std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, co
     }
     if (rules.signalAspects) {
         for (const SignalPart &part : layout.signalParts)
-            if (part.signal >= 1 && part.signal <= SignalCount)
-                HeldAccess::of(layout.signals[size_t(part.signal)].aspect) = int8_t(signalAspectFromBus(layout, part.signal, bus));
+            if (part.signal >= 1 && part.signal <= SignalCount) {
+                Signal &s = layout.signals[size_t(part.signal)];
+                int aspect = signalAspectFromBus(layout, part.signal, bus);
+                // A signal without bits of its own is read from its partner, which repeats it
+                // for reasons of its own too: over its own occupied block it shows stop, as
+                // its switching holds it.
+                if (s.address <= 0)
+                    aspect = signalAspectToShow(layout, s, aspect);
+                HeldAccess::of(s.aspect) = int8_t(aspect);
+            }
     }
     for (const ButtonPart &part : layout.buttonParts) {
         if (part.button < 1 || part.button >= ButtonEntries)

@@ -10,6 +10,7 @@
 #include "common/ReadProblem.h"
 #include "locobase/LocoRecord.h"
 #include "common/Val.h"
+#include "diagram/DiagramState.h"
 #include "diagram/TurntableLogic.h"
 #include "platform/SerialPort.h"
 
@@ -337,6 +338,30 @@ std::vector<std::string> DeskCore::layoutLoaded()
          automation::LocoBytesSharedWithInterlocking(m_locos, m_index, [this](int n) { return m_texts.uiText(n); }))
         m_log.WriteOperationLog(line);
     return automation::CheckLocoAddressConflicts(m_locos, m_index, [this](int n) { return m_texts.uiText(n); });
+}
+
+std::vector<std::string> DeskCore::takeLayout(const std::string &path, diagram::Layout &&layout,
+                                              automation::LocoDatabasePrompts &prompts)
+{
+    m_routes->stopSignalsOfHoldingRoutes();
+    diagramPath = path;
+    *m_layout = std::move(layout);
+    // Each turnout was commanded where its switching bit on the bus puts it, as the evaluation
+    // takes it from every change of the bit: a route the operating state restores as set then
+    // finds its turnouts where the station has them.
+    for (diagram::Turnout &t : m_layout->turnouts)
+        if (diagram::turnoutHasBusAddress(t) && t.bit >= 1 && t.bit <= 8 && t.busLine >= 0
+            && t.busLine < diagram::BusLines && m_link.busLine(t.busLine).enabled)
+            t.commandedPosition = int8_t(diagram::turnoutPositionFromBit(
+                t, ((m_link.image().get(t.busLine, t.address) >> (t.bit - 1)) & 1) != 0, m_general.drehen));
+    loadLocoDatabase(std::string(), prompts);
+    std::vector<std::string> messages = layoutLoaded();
+    // With the automatic signals on, the new layout's signals follow their blocks, as the bus
+    // shows them occupied, as soon as the worker runs again.
+    TakeShownStatesFromBus(true);
+    if (m_switchSettings.autoSignals)
+        post(WorkerCommand{cmd::AutomaticSignals, 1});
+    return messages;
 }
 
 void DeskCore::bindRouteTriggerLocos()

@@ -54,10 +54,9 @@ void DeskLocoList::loadAtStart()
     m_core.loadLocoDatabase(texts.uiText(630) + m_core.locoDatabasePath() + texts.uiText(631), *this);
 }
 
-void DeskLocoList::layoutLoaded()
+void DeskLocoList::takeLayout(const std::string &path, diagram::Layout &&layout)
 {
-    m_core.loadLocoDatabase(std::string(), *this);
-    m_couplingMessages = m_core.layoutLoaded();
+    m_couplingMessages = m_core.takeLayout(path, std::move(layout), *this);
     updateNames();
 }
 

@@ -38,9 +38,10 @@ public:
 
     // Start-up: the database read with the message for a missing one.
     void loadAtStart();
-    // After a layout was read (worker stopped): the database anew, the address index and
-    // the coupling check. The check's messages wait for showCouplingMessages().
-    void layoutLoaded();
+    // A layout was read (worker stopped): it replaces the loaded one (DeskCore::takeLayout),
+    // with the database anew, the address index and the coupling check. The check's messages
+    // wait for showCouplingMessages().
+    void takeLayout(const std::string &path, diagram::Layout &&layout);
     // The messages of the last reading (worker running again): the database's, then the
     // coupling check's.
     void showCouplingMessages();

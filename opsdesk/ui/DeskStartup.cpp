@@ -287,13 +287,9 @@ std::optional<DeskController::LayoutRead> DeskController::readLayoutFile(bool as
 void DeskController::takeLayout(LayoutRead &&read)
 {
     DeskCore &core = *m_core;
-    // The routes of the layout replaced end with it: what they cleared goes to stop first.
-    core.routes().stopSignalsOfHoldingRoutes();
-    core.diagramPath = read.path;
-    core.layout() = std::move(read.layout);
     for (const auto &line : read.logLines)
         core.log().WriteOperationLog(line);
-    m_locoList->layoutLoaded();
+    m_locoList->takeLayout(read.path, std::move(read.layout));
     const common::ScreenRect rect = screen();
     m_diagram->layoutLoaded(rect.width, rect.height);
     showPageStatus();
@@ -303,9 +299,6 @@ void DeskController::takeLayout(LayoutRead &&read)
     fillRouteField();
     if (m_routeTrace)
         m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
-    // With the automatic signals on, the new layout's signals follow their blocks at once.
-    if (m_actions.action(18)->isChecked())
-        core.post(WorkerCommand{cmd::AutomaticSignals, 1});
 }
 
 bool DeskController::OpenLayoutFile(bool ask, const std::string &given)

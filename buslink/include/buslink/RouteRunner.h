@@ -106,7 +106,8 @@ public:
     // After a layout (with its route file) was loaded, and again after the operating state
     // was restored: forgets the queue positions and timed releases, marks every route without
     // activation elements undefined, and lets a route restored while activating or
-    // deactivating start again from the first element of its set.
+    // deactivating start again from the first element of its set. A route restored while
+    // being released holds nothing: its release gives back only what is held in its name.
     void layoutLoaded();
 
     // ---- once per worker cycle, in this order
@@ -218,6 +219,10 @@ private:
     // Gives a route restored as holding its requester, its blocks' route, and gives it back
     // when what it names is held by another.
     void restoreHoldingRoute(int route);
+    // A route restored while being released (or given back at its restore): it holds nothing,
+    // and its release frees what is held for its requester ("FS" + number when asked by hand)
+    // and lets its signals at proceed go to stop.
+    void releaseRestoredRoute(int route);
     void releaseLine(int route, const std::string &head, const std::string &tail);
     // A request accepted from idle: forgets what an earlier activation of the route left.
     void newRequest(int route);
@@ -241,6 +246,8 @@ private:
     std::vector<TimedBlockRelease> m_timed;
     // Per route: released by the global reset (frees whatever it names, whoever holds it).
     std::array<bool, diagram::RouteEntries> m_globalReset {};
+    // Per route: being released since the layout was loaded (releaseRestoredRoute).
+    std::array<bool, diagram::RouteEntries> m_releasedAtLoad {};
     // Per route: its request came from the operator, the timetable or a network client, who
     // are told when its check fails (not the route triggers).
     std::array<bool, diagram::RouteEntries> m_tellRefusal {};

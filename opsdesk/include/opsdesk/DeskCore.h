@@ -125,6 +125,14 @@ public:
     // decouplers of the locos bound. Returns the messages of couplings whose bit the
     // layout already uses.
     std::vector<std::string> layoutLoaded();
+    // The desk's File > Open (GUI thread, worker stopped): the layout read from path replaces
+    // the loaded one. What the routes of the replaced layout cleared goes to stop first (they
+    // end with it), then the loco database is read anew and the new layout set up
+    // (layoutLoaded); its turnouts take their commanded positions from the bus, and with the
+    // automatic signals on its signals follow their blocks once the worker runs again. Returns
+    // the coupling messages.
+    std::vector<std::string> takeLayout(const std::string &path, diagram::Layout &&layout,
+                                        automation::LocoDatabasePrompts &prompts);
 
     // ---- The loco list (read by the worker; loaded while the worker is stopped)
     automation::LocoList &locos() { return m_locos; }
