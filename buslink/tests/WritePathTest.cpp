@@ -189,6 +189,38 @@ TEST(WritePath, AStopTakesItsBitsOutOfTheOlderWritesOfItsByte)
     EXPECT_EQ(q.waitingValue(1, 20, -1), 0x04);
 }
 
+// The layout is switched while a signal's stop waits. Kept, it carries only stops: a proceed of
+// another signal it took over when it joined that signal's waiting write (decided for the old
+// layout) is not sent; two stops joined into one both go out. (A set bit is a proceed here.)
+TEST(WritePath, AStopKeptAtALayoutSwitchCarriesOnlyItsStops)
+{
+    struct Write {
+        int value, before, stopBits;
+    };
+    const struct {
+        const char *what;
+        std::vector<Write> writes;
+        int sent;
+    } cases[] = {
+        {"a stop joined a waiting proceed", {{0x05, 0x01, 0}, {0x04, 0x05, 0x01}}, 0x00},
+        {"two stops joined", {{0x20, 0x21, 0x01}, {0x00, 0x20, 0x20}}, 0x00},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        BusWriteQueue q;
+        for (const Write &w : c.writes) {
+            BusWrite b = deskWrite(1, 20, w.value);
+            b.valueBefore = w.before;
+            b.stopsSignal = w.stopBits != 0;
+            b.stopBits = w.stopBits;
+            q.append(b);
+        }
+        ASSERT_EQ(q.append(deskWrite(1, 21, 0x08)), BusWriteQueue::Result::Queued);
+        q.clearAllButStops();
+        EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{20, c.sent}}));
+    }
+}
+
 // A value queued by the timetable behind a waiting stop of the desk for the same byte goes out
 // after the stop, whichever lane has the turn: the station ends with the latest value.
 TEST(WritePath, ALaterValueInAnotherLaneNeverOvertakesAWaitingStopOfItsByte)

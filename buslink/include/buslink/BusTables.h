@@ -490,9 +490,18 @@ public:
     }
     // Drops every waiting write but the stops (power off, a signal's or a loco's stop): a layout
     // switch forgets what the old layout still had to do, never a stop the station is owed.
+    // A kept signal's stop keeps only its stop: its other bits go back to what the station held
+    // before it, so no proceed decided for the old layout rides along with it.
     void clearAllButStops()
     {
         removeIf([](const BusWrite &w) { return !isStop(w) && !w.stopsSignal && w.locoStopBits == 0; });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &items : m_lanes)
+            for (BusWrite &w : items)
+                if (w.stopsSignal && w.stopBits != 0 && !isStop(w) && w.locoStopBits == 0) {
+                    w.value = (w.valueBefore & ~w.stopBits) | (w.value & w.stopBits);
+                    w.earlier.clear();
+                }
     }
     // Drops every waiting write of one lane (the timetable switched off) but those that stop a
     // signal; returns how many.
@@ -558,6 +567,9 @@ private:
     static BusWrite mergedInto(const BusWrite &waiting, const BusWrite &later)
     {
         BusWrite merged = later;
+        // A stop merged into a later stop stays a stop, unless the later write changed its bits.
+        if (waiting.stopsSignal && later.stopsSignal)
+            merged.stopBits |= waiting.stopBits & ~(later.value ^ waiting.value);
         carryPendingEvaluation(waiting, merged);
         merged.valueBefore = waiting.valueBefore;
         merged.occupiedTurnoutBits &= waiting.occupiedTurnoutBits;
