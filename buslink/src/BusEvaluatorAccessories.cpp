@@ -62,7 +62,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     const bool set = bitOf(value, bit);
     auto head = [&] { return "Weiche " + threeDigits(number) + place(line, address, bit); };
 
-    if (t->feedbackAddress > 0 && !m_settings.rmAus) {
+    if (diagram::turnoutShownByFeedback(*t, m_settings.rmAus)) {
         // The feedback bit decides the position shown; the switching bit is what the turnout was
         // commanded to, whoever wrote it (a route finds it in place only where both agree).
         const bool wd = t->inverted != 0;
@@ -103,9 +103,7 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
         || !diagram::turnoutHasBusAddress(*c) || cBit < 0 || cBit > 7) {
         // The same bit, or nothing to write: the coupled turnout only shows the position, and
         // the signals that read it follow as for a turnout of its own bit.
-        c->shownPosition = int8_t(target);
-        signalsAfterTurnoutMoved(t.coupledTurnout);
-        m_drawer->drawTurnout(t.coupledTurnout);
+        showFollowedPosition(t.coupledTurnout, target);
         return;
     }
     const int byte = (c->busLine == line && c->address == address) ? value : m_bus.imageValue(c->busLine, c->address);
@@ -118,15 +116,28 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
         return;
     if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout, 0, &asker))
         return;
-    c->shownPosition = int8_t(target);
-    signalsAfterTurnoutMoved(t.coupledTurnout);
-    m_drawer->drawTurnout(t.coupledTurnout);
+    showFollowedPosition(t.coupledTurnout, target);
+}
+
+void BusEvaluator::showFollowedPosition(int turnout, int position)
+{
+    // A coupled turnout with feedback is commanded there and shows where its feedback reports
+    // it, as for a write of its own bit: until that bit changes it may still lie where it was,
+    // and the signals that read it stay with that.
+    diagram::Turnout &c = m_layout.turnouts[size_t(turnout)];
+    if (diagram::turnoutShownByFeedback(c, m_settings.rmAus)) {
+        c.commandedPosition = int8_t(position);
+    } else {
+        c.shownPosition = int8_t(position);
+        signalsAfterTurnoutMoved(turnout);
+    }
+    m_drawer->drawTurnout(turnout);
 }
 
 void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, int bit, int value)
 {
     diagram::Turnout *t = at(m_layout.turnouts, number);
-    if (!t || t->feedbackAddress < 1 || m_settings.rmAus)
+    if (!t || !diagram::turnoutShownByFeedback(*t, m_settings.rmAus))
         return;
     const bool set = bitOf(value, bit);
     const bool inverted = turnoutInverted(*t);

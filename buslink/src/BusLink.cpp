@@ -126,8 +126,18 @@ void BusLink::evaluate(int line, int address, int value)
 
 void BusLink::evaluateAndStore(int line, int address, int value)
 {
+    evaluateReading(line, address, m_image.get(line, address), value);
+}
+
+void BusLink::evaluateReading(int line, int address, int old, int value)
+{
     const bool waited = m_lineLocks.queued(line, address);
-    evaluate(line, address, value);
+    if (m_evaluator)
+        m_evaluator->evaluateBusChange(line, address, old, value & 0xFF);
+    // The objects show the reading now: a write of the byte still waiting and left to its
+    // sending evaluates what it changes from there.
+    if (waited)
+        m_writes.objectsShow(line, address, old ^ value, value);
     storeEvaluated(line, address, value, waited);
 }
 

@@ -60,11 +60,9 @@ void BusLink::takeInterfaceByte(int p, int line, int a, int v)
     PushBusChange(line, a, v);
     if (a < 111)
         trace(kTraceFromBus, p, line, a, v);
-    const bool waited = m_lineLocks.queued(line, a);
-    evaluate(line, a, v);
+    evaluateReading(line, a, m_image.get(line, a), v);
     if (a < 111)
         m_reporter->appendBusLogLine(p, line, a, v, 0);
-    storeEvaluated(line, a, v, waited);
     if (m_reporter->addressMonitorWatches(p, a))
         m_reporter->updateAddressMonitor(0, v, nullptr);
 }

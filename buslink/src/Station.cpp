@@ -160,10 +160,7 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
         m_reporter->postDeskMessage(0, DeskMsgSystemFormat);
     }
     PushBusChange(bus, a, v);
-    const bool waited = m_lineLocks.queued(bus, a);
-    if (m_evaluator)
-        m_evaluator->evaluateBusChange(bus, a, old, v);
-    storeEvaluated(bus, a, v, waited);
+    evaluateReading(bus, a, old, v);
     if (bus == 0)
         reportFramePower(sx[kPowerStatusByte] != 0);
     return true;

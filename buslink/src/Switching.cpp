@@ -51,7 +51,7 @@ bool TurnoutSwitching::awaitsFeedback(int turnout) const
     if (turnout < 1 || turnout >= int(m_ctx.layout.turnouts.size()))
         return false;
     const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(turnout)];
-    return t.feedbackAddress >= 1 && m_ctx.settings.rmAus == 0 && t.shownPosition != t.commandedPosition;
+    return diagram::turnoutShownByFeedback(t, m_ctx.settings.rmAus) && t.shownPosition != t.commandedPosition;
 }
 
 void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)
@@ -90,7 +90,7 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
     const int inv = IsTurnoutInverted(turnout, t.inverted);
     const int8_t commandedBefore = t.commandedPosition;
 
-    if (m_ctx.settings.feedbackChecking && t.feedbackAddress >= 1 && m_ctx.settings.rmAus == 0)
+    if (m_ctx.settings.feedbackChecking && diagram::turnoutShownByFeedback(t, m_ctx.settings.rmAus))
         armCheck(turnout, t);
 
     const std::string diverging = "-> " + m_ctx.host.uiText(216);

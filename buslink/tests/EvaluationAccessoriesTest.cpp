@@ -12,12 +12,13 @@ namespace {
 
 // Turnout 1 "W1" on line 1 address 12 bit 1; turnout 2 "W2" on address 14 bit 1.
 struct TurnoutRig : ReplayHarness {
-    explicit TurnoutRig(int inverted1 = 0, int inverted2 = 0, int feedback1 = 0)
+    explicit TurnoutRig(int inverted1 = 0, int inverted2 = 0, int feedback1 = 0, int feedback2 = 0)
     {
         Fixture f;
         f.turnout(1, 1, 12, 1, "W1").inverted = int8_t(inverted1);
         f.layout.turnouts[1].feedbackAddress = int16_t(feedback1);
         f.turnout(2, 1, 14, 1, "W2").inverted = int8_t(inverted2);
+        f.layout.turnouts[2].feedbackAddress = int16_t(feedback2);
         load(f.layout);
     }
     diagram::Turnout &t(int n) { return layout.turnouts[size_t(n)]; }
@@ -166,6 +167,40 @@ TEST(CoupledTurnout, FollowsWithTheWrittenBitAndTakesOppositePositionsWhenInvers
         rig.t(2).shownPosition = int8_t(1 - c.position2);
         rig.evaluator.evaluate(1, 14, c.written ^ 1, c.written, 1);
         EXPECT_EQ(rig.t(2).shownPosition, c.position2);
+    }
+}
+
+// A coupled turnout with feedback is commanded by the follow, but shows where its feedback
+// reports it until that bit changes: a signal reading it must not lead into a block the turnout
+// may not lie towards yet. Without feedback (or with feedback switched off) it shows the
+// followed position at once.
+TEST(CoupledTurnout, AFollowerWithFeedbackShowsItsFeedbackUntilItReports)
+{
+    struct Case {
+        const char *what;
+        int feedback2, rmAus;
+        int shownAfterFollow;
+    };
+    const Case cases[] = {
+        {"feedback decides", 15, 0, 0},
+        {"no feedback", 0, 0, 1},
+        {"feedback switched off", 15, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TurnoutRig rig(0, 0, 0, c.feedback2);
+        rig.settings.rmAus = c.rmAus;
+        rig.t(1).coupledTurnout = 2;
+        ASSERT_TRUE(rig.fromBus(1, 12, 0x01));
+        ASSERT_EQ(rig.queued().size(), 1u);
+        EXPECT_EQ(rig.t(2).shownPosition, c.shownAfterFollow);
+        if (c.feedback2 == 0 || c.rmAus)
+            continue;
+        EXPECT_EQ(rig.t(2).commandedPosition, 1);
+        // The follower's feedback reports diverging (its bit clears): now it shows it.
+        ASSERT_TRUE(rig.fromBus(1, 15, 0x01));
+        ASSERT_TRUE(rig.fromBus(1, 15, 0x00));
+        EXPECT_EQ(rig.t(2).shownPosition, 1);
     }
 }
 

@@ -45,6 +45,23 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromTheByteItReplaced)
     EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{2, 40, 0x01, 0x05}, {3, 40, 0x01, 0x05}}));
 }
 
+// A reading of the byte taken while such a write waits (a PC interface reports it): the objects
+// follow the reading, and the write's sending evaluates every bit it changes from there, also
+// one it left as the byte it replaced had it (bit 0 here, cleared on the bus meanwhile).
+TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromAReadingTakenWhileItWaited)
+{
+    LinkRig rig;
+    rig.mapLine(2, 2, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    rig.link.image().set(2, 40, 0x01);
+    ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(2, 40, 0x05)));
+    rig.link.evaluateAndStore(2, 40, 0x00);
+    rig.evaluator.changes.clear();
+    rig.link.SendQueuedBusWrite();
+    EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{2, 40, 0x00, 0x05}}));
+    EXPECT_EQ(rig.link.image().get(2, 40), 0x05);
+}
+
 // A producer that evaluated its own write leaves nothing to evaluate when it is sent.
 TEST(QueuedWrite, EvaluatedByItsProducerIsNotEvaluatedAgain)
 {

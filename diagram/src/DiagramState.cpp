@@ -35,7 +35,7 @@ int turnoutPositionFromBus(const Turnout &t, const BusValues &bus, int rmAus, in
     if (t.address < 1 || t.address > 128)
         return -1;
     int value;
-    if (t.feedbackAddress > 0 && rmAus == 0)
+    if (turnoutShownByFeedback(t, rmAus))
         value = ~bus.busValue(t.busLine, t.feedbackAddress);
     else
         value = bus.busValue(t.busLine, t.address);

@@ -135,6 +135,8 @@ private:
     // Accessories.
     void evaluateTurnout(int turnout, int line, int address, int bit, int value);
     void followCoupledTurnout(int turnout, int line, int address, int value, int position);
+    // The position a coupled turnout was made to follow, shown unless its feedback decides.
+    void showFollowedPosition(int turnout, int position);
     void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
     void evaluateSignal(int signal, int line, int address, int bit, int value);
     // After a turnout moved: the signals that read it now read the block in the new direction.

@@ -184,6 +184,9 @@ public:
     // takes the byte as the bus will hold it: the value, or the write the evaluation queued for
     // the byte (a partner's stop), which goes out after it.
     void evaluateAndStore(int line, int address, int value);
+    // A reading of the bus (old: what the image held): evaluated, and stored over any write of
+    // the byte still waiting.
+    void evaluateReading(int line, int address, int old, int value);
 
 private:
     struct PortRuntime;

@@ -488,6 +488,18 @@ public:
             items.clear();
         }
     }
+    // The objects of a byte were evaluated to show value on the bits changed (a reading taken
+    // while writes of the byte wait): a waiting write left to its sending evaluates those bits
+    // from what its objects show now, not from the byte it replaced when it was queued.
+    void objectsShow(int line, int address, int changed, int value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        changed &= 0xFF;
+        for (auto &items : m_lanes)
+            for (BusWrite &x : items)
+                if (x.evaluateWhenSent && x.line == line && x.address == address)
+                    x.replacedValue = (x.replacedValue & ~changed) | (value & changed);
+    }
     // Drops every waiting write but the stops (power off, a signal's or a loco's stop): a layout
     // switch forgets what the old layout still had to do, never a stop the station is owed.
     // A kept signal's stop keeps only its stop: its other bits go back to what the station held

@@ -34,6 +34,13 @@ int signalAspectFromBus(const Layout &layout, int signal, const BusValues &bus);
 // an inverted turnout, and again for every turnout with drehen.
 int turnoutPositionFromBit(const Turnout &turnout, bool set, int drehen);
 
+// Whether the turnout's feedback bit decides the position it shows (it has one and feedback is
+// not switched off): a command, its own or a coupled turnout's follow, only commands it then.
+inline bool turnoutShownByFeedback(const Turnout &turnout, int rmAus)
+{
+    return turnout.feedbackAddress > 0 && rmAus == 0;
+}
+
 // The turnout's position from the bus (0 straight, 1 diverging), or -1 when its address
 // lies outside 1..128 and the position is not taken from the bus.
 int turnoutPositionFromBus(const Turnout &turnout, const BusValues &bus, int rmAus, int drehen);
