@@ -4,8 +4,8 @@
 
 #include "flasher/StationLink.h"
 
-#include "platform/SerialPort.h"
 #include "kvtest/TempFolder.h"
+#include "platform/SerialPort.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +139,9 @@ TEST_P(SimulatorSearch, TheFirstSearchFindsTheStationWithItsFirstProbe)
         general.comPort(n)->device = "/nonexistent/com" + std::to_string(n);
     int probes = 0;
     SilentHost host;
-    const int found = linkconfig::probeStationPorts(general, folder.path().string(),
-        [&probes] { return std::make_unique<CountingPort>(probes); }, platform::SystemClock::instance(), host);
+    const int found = linkconfig::probeStationPorts(
+        general, folder.path().string(), [&probes] { return std::make_unique<CountingPort>(probes); },
+        platform::SystemClock::instance(), host);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(probes, 1);
 }
