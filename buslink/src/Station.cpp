@@ -1,4 +1,5 @@
 #include "BusLinkInternal.h"
+#include "buslink/StationFrame.h"
 #include "common/ReadProblem.h"
 
 namespace buslink {
@@ -31,11 +32,8 @@ void BusLink::stationStart(int p)
     m_stationPort = p;
 
     startupWait(200);
-    int w = waiting(p);
-    if (w == kLargeFrame)
-        m_frameSize = kLargeFrame;
-    else if (w == kSmallFrame)
-        m_frameSize = kSmallFrame;
+    if (const int frame = stationFrameLength(waiting(p), true); frame != 0)
+        m_frameSize = frame;
     else
         startupWait(200);
 

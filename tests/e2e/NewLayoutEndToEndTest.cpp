@@ -37,8 +37,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1026,12 +1024,10 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
         bool askYesNo(const flasher::Message &m) override
         {
             said.push_back(m);
-            // Yes to searching and to the set-up; a station not found (a loaded machine may let
-            // the simulator answer later than the search's 200 ms wait) is searched again until
-            // a minute has passed.
-            return m.icon != flasher::Icon::Error || std::chrono::steady_clock::now() < searchUntil;
+            // Yes to searching and to the set-up; the first search finds the station, so a
+            // question whether to search again is answered No and fails the test.
+            return m.icon != flasher::Icon::Error;
         }
-        const std::chrono::steady_clock::time_point searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         void searchOpened() override {}
         void searchStep(int, const std::string &) override {}
         void searchClosed() override {}
@@ -1050,6 +1046,8 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
     ASSERT_EQ(before.find("WPos00M"), std::string::npos);
     linkconfig::runLinkConfigMain(setup, platform::SystemClock::instance(), host);
     ASSERT_FALSE(host.said.empty());
+    for (const flasher::Message &m : host.said)
+        EXPECT_NE(m.icon, flasher::Icon::Error) << m.text;
     ASSERT_NE(host.said.back().text.find("Verwendeter Com-Port:  Com 1"), std::string::npos) << host.said.back().text;
     // The set-up wrote the station's port and lines, and left the rest as the operator had it.
     const std::string after = bytesOf(general);

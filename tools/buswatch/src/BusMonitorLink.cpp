@@ -1,5 +1,7 @@
 #include "buswatch/BusMonitorLink.h"
 
+#include "buslink/StationFrame.h"
+
 #include <algorithm>
 
 namespace buswatch {
@@ -161,8 +163,8 @@ bool BusMonitorLink::runStartSequence()
     m_clock.sleepMs(m_answerTimeoutMs);
     if (!m_port->isOpen())
         return false;
-    const int n = waiting();
-    if (n != kLargeFrame && n != kSmallFrame)
+    const int n = buslink::stationFrameLength(waiting(), true);
+    if (n == 0)
         return false;
     // The frame stays waiting: the first cycle reads it.
     m_state.frameLength = n;

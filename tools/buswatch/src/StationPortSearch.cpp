@@ -3,13 +3,14 @@
 #include "buswatch/BusMonitorLink.h"
 #include "buswatch/BusMonitorPreferences.h"
 
+#include "buslink/StationFrame.h"
+
 #include <vector>
 
 namespace buswatch {
 
 namespace {
 constexpr int64_t kProbeMs = 200;
-constexpr int64_t kPollMs = 2;
 
 bool probe(platform::SerialPort &port, platform::Clock &clock)
 {
@@ -19,23 +20,18 @@ bool probe(platform::SerialPort &port, platform::Clock &clock)
     const uint8_t request[] = {0x78, 0x83};
     if (!port.write(request, 2))
         return false;
-    const int64_t until = clock.nowMs() + kProbeMs;
-    while (clock.nowMs() < until) {
-        const int n = port.bytesWaiting();
-        if (n == kSmallFrame || n == kLargeFrame) {
-            std::vector<uint8_t> frame(static_cast<size_t>(n));
-            int done = 0;
-            while (done < n) {
-                const int got = port.readAvailable(frame.data() + done, n - done);
-                if (got <= 0)
-                    return false;
-                done += got;
-            }
-            return port.bytesWaiting() == 0;
-        }
-        clock.sleepMs(kPollMs);
+    const int n = buslink::awaitStationFrame(port, clock, kProbeMs);
+    if (n == 0)
+        return false;
+    std::vector<uint8_t> frame(static_cast<size_t>(n));
+    int done = 0;
+    while (done < n) {
+        const int got = port.readAvailable(frame.data() + done, n - done);
+        if (got <= 0)
+            return false;
+        done += got;
     }
-    return false;
+    return port.bytesWaiting() == 0;
 }
 } // namespace
 

@@ -1,13 +1,13 @@
 #include "flasher/StationLink.h"
 
+#include "buslink/StationFrame.h"
+
 namespace flasher
 {
 
 namespace
 {
 constexpr uint8_t kProbe[] = { 0x78, 0x83 };
-constexpr int kSmallFrame = 322;
-constexpr int kLargeFrame = 418;
 constexpr int64_t kProbeWatchMs = 100;
 constexpr int kPollMs = 1;
 } // namespace
@@ -76,19 +76,13 @@ bool probeStation(platform::SerialPort &port, platform::Clock &clock, int settle
     link.discardInput();
     if (!link.send({ std::begin(kProbe), std::end(kProbe) }))
         return false;
-    const int64_t end = clock.nowMs() + kProbeWatchMs;
-    for (;;) {
-        const int waiting = port.bytesWaiting();
-        if (waiting == kSmallFrame || waiting == kLargeFrame) {
-            link.readBytes(waiting);
-            if (settleMs > 0)
-                clock.sleepMs(settleMs);
-            return port.bytesWaiting() == 0;
-        }
-        if (clock.nowMs() >= end)
-            return false;
-        clock.sleepMs(kPollMs);
-    }
+    const int frame = buslink::awaitStationFrame(port, clock, kProbeWatchMs);
+    if (frame == 0)
+        return false;
+    link.readBytes(frame);
+    if (settleMs > 0)
+        clock.sleepMs(settleMs);
+    return port.bytesWaiting() == 0;
 }
 
 bool comPortExists(platform::SerialPort &port, const std::string &device)

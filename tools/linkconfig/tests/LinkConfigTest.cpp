@@ -165,8 +165,8 @@ TEST(LinkConfigRun, StationOnCom3IsWrittenIntoTheThreeFiles)
         "[HexDatei]\r\nDatei = orbaze.hex\r\n[Server]\r\nAdresse = http://x\r\n");
     rig.run();
     ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages[0].text;
-    // The search question, then the result (a loaded machine may have asked to search again).
-    ASSERT_GE(rig.host.questions.size(), 2u);
+    // The search question, then the result of the first search.
+    ASSERT_EQ(rig.host.questions.size(), 2u);
     EXPECT_NE(rig.host.questions.back().text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
 
     const std::string general = rig.file("QX_PREF_Alle_V3.pref");
@@ -194,7 +194,7 @@ TEST(LinkConfigRun, TheSetUpKeepsWhatItWasNotAskedFor)
     rig.writeGeneral("ComPort05Typ = 1\r\nComPort05used = 1\r\nComPort02used = 0\r\n"
                      "[Bus2Com]\r\nBus2Com = 5\r\nBus2Akt = 1\r\nBus2SX1 = 0\r\n");
     rig.run();
-    ASSERT_GE(rig.host.questions.size(), 2u);
+    ASSERT_EQ(rig.host.questions.size(), 2u);
     ASSERT_NE(rig.host.questions.back().text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
     const std::string general = rig.file("QX_PREF_Alle_V3.pref");
     for (const char *line : { "Bus0Com = 3", "Bus0Akt = 1", "Bus1Com = 3", "Bus1SX1 = 1", "ComPort03used = 1",

@@ -45,7 +45,8 @@ private:
 };
 
 // The station's presence probe (0x78 0x83): the station is there when, within 100 ms,
-// exactly one whole frame (322 or 418 bytes) waits and, settleMs later, nothing more.
+// exactly one whole frame (322 or 418 bytes, as buslink::awaitStationFrame judges it) waits
+// and, settleMs after it was read, nothing more.
 bool probeStation(platform::SerialPort &port, platform::Clock &clock, int settleMs);
 
 // Whether COM n can be opened at all (57600 baud, closed at once).

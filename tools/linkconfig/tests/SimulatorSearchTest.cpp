@@ -1,0 +1,149 @@
+// The station search against sxsim as a program of its own, whose answers come in at the
+// pace of the line's baud rate, piece by piece, as a station's do over its adapter.
+#include "linkconfig/LinkConfig.h"
+
+#include "flasher/StationLink.h"
+
+#include "kvtest/TempFolder.h"
+#include "platform/SerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Deadline = std::chrono::steady_clock;
+
+// sxsim started on a pseudo-terminal linked as `link`, ended with the test.
+class SxsimProgram
+{
+public:
+    SxsimProgram(const fs::path &link, int frameSize)
+    {
+        std::vector<std::string> args { SXSIM_PATH, "--kind", "5", "--frame", std::to_string(frameSize), "--link",
+            link.string() };
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&m_pid, SXSIM_PATH, &files, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        const auto until = Deadline::now() + std::chrono::seconds(20);
+        while (m_pid > 0 && !fs::is_symlink(link) && Deadline::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_ready = m_pid > 0 && fs::is_symlink(link);
+    }
+    ~SxsimProgram()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// A serial port that counts the presence probes written through it.
+class CountingPort final : public platform::SerialPort
+{
+public:
+    explicit CountingPort(int &probes)
+        : m_probes(probes)
+    {
+    }
+    bool open(const std::string &path, const platform::SerialSettings &s) override { return m_port.open(path, s); }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    std::string errorText() const override { return m_port.errorText(); }
+    int bytesWaiting() override { return m_port.bytesWaiting(); }
+    int readAvailable(uint8_t *buffer, int maxBytes) override { return m_port.readAvailable(buffer, maxBytes); }
+    bool waitReadable(int timeoutMs) override { return m_port.waitReadable(timeoutMs); }
+    bool write(const uint8_t *data, int count) override
+    {
+        if (count == 2 && data[0] == 0x78 && data[1] == 0x83)
+            ++m_probes;
+        return m_port.write(data, count);
+    }
+    using platform::SerialPort::write;
+    bool cts(bool fallback) override { return m_port.cts(fallback); }
+    void setRts(bool on) override { m_port.setRts(on); }
+    int fileDescriptor() const override { return m_port.fileDescriptor(); }
+
+private:
+    platform::PosixSerialPort m_port;
+    int &m_probes;
+};
+
+struct SilentHost final : linkconfig::LinkConfigHost {
+    void showMessage(const flasher::Message &) override { }
+    bool askYesNo(const flasher::Message &) override { return true; }
+    void searchOpened() override { }
+    void searchStep(int, const std::string &) override { }
+    void searchClosed() override { }
+    bool ending() const override { return false; }
+};
+
+class SimulatorSearch : public ::testing::TestWithParam<int>
+{
+protected:
+    kvtest::TempFolder folder { "linkconfig-sim" };
+    fs::path link() const { return folder.path() / "sxsim-com1"; }
+};
+
+} // namespace
+
+// Each probe of a freshly started station finds it: the answer is taken as the frame it is
+// once the whole frame waits, not at a count it passes on its way in.
+TEST_P(SimulatorSearch, EveryProbeFindsTheStation)
+{
+    SxsimProgram sim(link(), GetParam());
+    ASSERT_TRUE(sim.ready());
+    platform::PosixSerialPort port;
+    platform::SerialSettings settings;
+    settings.baud = flasher::kStationBaud;
+    ASSERT_TRUE(port.open(link().string(), settings)) << port.errorText();
+    for (int probe = 1; probe <= 10; ++probe)
+        EXPECT_TRUE(flasher::probeStation(port, platform::SystemClock::instance(), 200)) << "probe " << probe;
+}
+
+// linkconfig's search finds the station on COM 1 with the first probe of its first search.
+TEST_P(SimulatorSearch, TheFirstSearchFindsTheStationWithItsFirstProbe)
+{
+    SxsimProgram sim(link(), GetParam());
+    ASSERT_TRUE(sim.ready());
+    common::GeneralPreferences general;
+    general.comPort(1)->device = link().filename().string();
+    for (int n = 2; n <= common::kComPortCount; ++n)
+        general.comPort(n)->device = "/nonexistent/com" + std::to_string(n);
+    int probes = 0;
+    SilentHost host;
+    const int found = linkconfig::probeStationPorts(
+        general, folder.path().string(), [&probes] { return std::make_unique<CountingPort>(probes); },
+        platform::SystemClock::instance(), host);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(probes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SimulatorSearch, ::testing::Values(322, 418));
