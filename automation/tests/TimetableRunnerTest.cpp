@@ -490,10 +490,33 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
     runner.timetableWindowField(1, 2, 3, true, " 1999 ");
     EXPECT_EQ(runner.model().at(1, 2)->thenLine, 1999);
     runner.timetableWindowField(1, 2, 3, false, "");
-    EXPECT_EQ(host.fields.back().label, "Ja");
+    EXPECT_EQ(host.fields.back().label, "T413");
     EXPECT_EQ(host.fields.back().status, "T4311    T409: 2,   T429: T413");
     EXPECT_EQ(runner.save(), "");
     EXPECT_FALSE(runner.changed());
+}
+
+// The then- and else-line fields are labelled in the desk's language.
+TEST_F(TimetableTest, TimetableWindowLabelsThenAndElseInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        const char *then, *otherwise;
+    };
+    const Case cases[] = {{1, "Ja", "Nein"}, {2, "Yes", "No"}, {4, "Oui", "Non"}};
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 2, "Block", "BA", 5, "1", "", "", 3, 4)})));
+    runner.timetableWindowOpen = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        host.texts = &shippedDeskTexts(c.language);
+        runner.timetableWindowField(1, 2, 3, false, "");
+        EXPECT_EQ(host.fields.back().label, c.then);
+        EXPECT_EQ(host.fields.back().value, "3");
+        runner.timetableWindowField(1, 2, 4, false, "");
+        EXPECT_EQ(host.fields.back().label, c.otherwise);
+        EXPECT_EQ(host.fields.back().value, "4");
+    }
+    host.texts = nullptr;
 }
 
 } // namespace
