@@ -578,6 +578,7 @@ TEST_F(TimetableTest, LinkedDisplaysCountTheTimerDownInWholeSeconds)
 {
     host.layoutData.displays[120].timer = 17;
     host.layoutData.displays[121].timer = 18;
+    host.texts = &shippedDeskTexts();
     start({actionLine(1, 1, "I", "IW", 30, "17", "", "3"), actionLine(1, 2, "F", "FS", 21, "1")});
     turns(2, 0);   // started: 3 s to go
     const struct {
@@ -592,6 +593,29 @@ TEST_F(TimetableTest, LinkedDisplaysCountTheTimerDownInWholeSeconds)
         EXPECT_EQ(host.displayTexts, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
     }
     EXPECT_EQ(pc(1), 2);
+}
+
+// A display counts its timer down in the desk's language.
+TEST_F(TimetableTest, LinkedDisplaysCountInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        int64_t step;        // the seconds left change with every step
+        const char *shown;
+    };
+    const Case cases[] = {{1, 5500, "120 T17: 4 Sek"}, {2, 1000, "120 T17: 3 s"}, {4, 1000, "120 T17 : 2 s"}};
+    host.layoutData.displays[120].timer = 17;
+    start({actionLine(1, 1, "I", "IW", 30, "17", "", "9"), actionLine(1, 2, "F", "FS", 21, "1")});
+    turns(2, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        host.texts = &shippedDeskTexts(c.language);
+        host.displayTexts.clear();
+        clock.advance(c.step);
+        turns(2, 0);
+        EXPECT_EQ(host.displayTexts, std::vector<std::string>{c.shown});
+    }
+    host.texts = nullptr;
 }
 
 TEST_F(TimetableTest, TimerZeroIsNotDrawnIntoDisplaysWithoutATimer)

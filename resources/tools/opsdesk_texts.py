@@ -822,8 +822,8 @@ OPSDESK += [
 
 # Boxes and windows of the desk that spoke German in every language (1200..1221): the
 # conversion of a version-1.7 loco database, the missing default window positions, the kind
-# words of the coupling check's message, the detector rows of the address usage window and
-# the throttle's run times. Blanks at either end are the code's.
+# words of the coupling check's message, the detector rows of the address usage window, the
+# throttle's run times and a display's running timer. Blanks at either end are the code's.
 OPSDESK += [
 (1200, 'RorOD der V1.7', 'Loco database V1.7', 'Database locomotive V1.7', 'Base des locomotives V1.7'),
 (1201, 'Alte Lok-Datenbank der Version 1.7 oder früher.', 'Old loco database of version 1.7 or earlier.', 'Vecchio database delle locomotive della versione 1.7 o precedente.', 'Ancienne base des locomotives de la version 1.7 ou antérieure.'),
@@ -846,4 +846,5 @@ OPSDESK += [
 (1218, 'Block DRM 1', 'Block detection 1', 'Blocco rilevamento 1', 'Canton détection 1'),
 (1219, 'Block DRM 2', 'Block detection 2', 'Blocco rilevamento 2', 'Canton détection 2'),
 (1220, '%1 Min, %2 Sek    %3 Std', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h'),
+(1221, 'T%1: %2 Sek', 'T%1: %2 s', 'T%1: %2 s', 'T%1 : %2 s'),
 ]
