@@ -16,7 +16,14 @@ namespace automation {
 
 namespace {
 
-constexpr const char *kConversionTitle = "RorOD der V1.7";
+// The boxes of the version-1.7 conversion. The desk's texts carry no blanks at their ends;
+// the ones the boxes show are added here.
+constexpr int kConversionTitleText = 1200;
+constexpr int kConversionOldDatabaseText = 1201;   // the first line of the question
+constexpr int kConversionCopyText = 1202;          // %1 the number of locos
+constexpr int kConversionBackupText = 1203;        // %1 the backup's file name
+constexpr int kConversionNoMemoryText = 1204;
+constexpr int kConversionNotCreatedText = 1205;
 
 std::string fileNameOf(const std::string &path)
 {
@@ -80,12 +87,12 @@ void LocoList::LoadLocoDatabase(const std::string &path, const std::string &mess
             m_log.log(path + ": loco database of version 1.7 not converted; the loco list is empty");
             return;
         }
-        const std::string question = "Alte Lok-Datenbank der Version 1.7 oder früher.\nSollen die " +
-                                     std::to_string(size.count) +
-                                     " Loks der alten RorOD in die neue RorOD übertragen werden?   \n"
-                                     "Sicherung der alten RorOD -> '" +
-                                     std::string(locobase::kVersion17BackupName) + "'";
-        if (!prompts.askYesNo(kConversionTitle, question)) {
+        const std::string title = m_uiText(kConversionTitleText);
+        const std::string question =
+            m_uiText(kConversionOldDatabaseText) + "\n" +
+            common::fillPlaceholders(m_uiText(kConversionCopyText), {std::to_string(size.count)}) + "   \n" +
+            common::fillPlaceholders(m_uiText(kConversionBackupText), {std::string(locobase::kVersion17BackupName)});
+        if (!prompts.askYesNo(title, question)) {
             m_conversionDeclined = true;
             m_log.log(path + ": loco database of version 1.7 not converted; the loco list is empty");
             return;
@@ -93,9 +100,10 @@ void LocoList::LoadLocoDatabase(const std::string &path, const std::string &mess
         const locobase::ConversionResult converted = locobase::convertVersion17Database(path);
         if (converted.status != locobase::ConversionStatus::Converted) {
             m_log.log(converted.error);
-            prompts.showMessage(kConversionTitle, converted.status == locobase::ConversionStatus::OutOfMemory
-                                                      ? "Es steht leider nicht genügend Speicherplatz zur Verfügung!    "
-                                                      : "Die RorOD-Datei kann nicht angelegt werden!    ");
+            prompts.showMessage(title, m_uiText(converted.status == locobase::ConversionStatus::OutOfMemory
+                                                    ? kConversionNoMemoryText
+                                                    : kConversionNotCreatedText) +
+                                           "    ");
             return;
         }
         file = common::readFileBytes(path);

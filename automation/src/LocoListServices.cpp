@@ -10,21 +10,21 @@ namespace automation {
 
 namespace {
 
-// The kind words of the coupling message; nullptr for a kind it has none for.
-const char *kindWord(int kind)
+// The desk's text of the kind word of the coupling message; 0 for a kind it has none for.
+int kindWordText(int kind)
 {
     switch (kind) {
-    case buslink::KindBlock: return "Block ";
-    case buslink::KindTurnout: return "Weiche ";
-    case buslink::KindTurnoutFeedback: return "Weiche-RM ";
-    case buslink::KindSignal: return "Signal ";
-    case buslink::KindPushButton: return "Taster ";
-    case buslink::KindMultiButton: return "Taster-Multi ";
-    case buslink::KindLed: return "LED ";
-    case buslink::KindThrottleFunction: return "LokFunktion ";
-    case buslink::KindTurntable: return "Drehscheibe ";
-    case buslink::KindMonitorRow: return "Steller ";
-    default: return nullptr;
+    case buslink::KindBlock: return 1208;
+    case buslink::KindTurnout: return 1209;
+    case buslink::KindTurnoutFeedback: return 1210;
+    case buslink::KindSignal: return 1211;
+    case buslink::KindPushButton: return 1212;
+    case buslink::KindMultiButton: return 1213;
+    case buslink::KindLed: return 1214;
+    case buslink::KindThrottleFunction: return 1215;
+    case buslink::KindTurntable: return 1216;
+    case buslink::KindMonitorRow: return 1217;
+    default: return 0;
     }
 }
 
@@ -53,9 +53,9 @@ std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslin
         const auto other = std::find_if(cell.begin(), cell.end(),
                                         [](const buslink::AddressAssignment &e) { return !sharesDecouplerBit(e.kind); });
         if (other != cell.end()) {
-            const char *word = kindWord(other->kind);
-            const std::string object = word ? word + std::to_string(other->number)
-                                            : "? " + std::to_string(other->kind) + "  " + std::to_string(other->number);
+            const int word = kindWordText(other->kind);
+            const std::string object = word != 0 ? uiText(word) + " " + std::to_string(other->number)
+                                                 : "? " + std::to_string(other->kind) + "  " + std::to_string(other->number);
             messages.push_back(
                 common::fillPlaceholders(uiText(kCouplingConflictText), {std::to_string(loco.sxAddress), object}));
             continue;

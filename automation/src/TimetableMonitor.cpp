@@ -205,8 +205,8 @@ void TimetableRunner::timetableWindowField(int sequence, int line, int field, bo
     case 0: view.label = a->p1Label; view.value = a->p1Value; break;
     case 1: view.label = a->p2Label; view.value = a->p2Value; break;
     case 2: view.label = a->p3Label; view.value = a->p3Value; break;
-    case 3: view.label = "Ja"; view.value = std::to_string(a->thenLine); break;
-    case 4: view.label = "Nein"; view.value = std::to_string(a->elseLine); break;
+    case 3: view.label = m_host.uiText(kFieldTexts[3]); view.value = std::to_string(a->thenLine); break;
+    case 4: view.label = m_host.uiText(kFieldTexts[4]); view.value = std::to_string(a->elseLine); break;
     }
     view.command = a->groupName + " " + a->commandName;
     view.status = m_host.uiText(431) + std::to_string(view.sequence) + "    " + m_host.uiText(409) + ": " +

@@ -479,6 +479,10 @@ void TimetableRunner::timerCommand(const TimetableAction &a, int s)
     m_advance = true;
 }
 
+// What a display linked to a running timer shows: "T%1: %2 Sek", %1 the timer, %2 the
+// seconds left.
+constexpr int kTimerDisplayText = 1221;
+
 void TimetableRunner::ShowTimerInDisplays(int t, bool running)
 {
     // Displays link timers 1..255; 0 is what every display without a timer holds.
@@ -496,7 +500,8 @@ void TimetableRunner::ShowTimerInDisplays(int t, bool running)
             m_host.drawDisplayText(int(d), "   ");
         } else if (seconds != m_shownSeconds[d]) {
             m_shownSeconds[d] = seconds;
-            m_host.drawDisplayText(int(d), "T" + std::to_string(t) + ": " + std::to_string(seconds) + " Sek");
+            m_host.drawDisplayText(int(d), common::fillPlaceholders(m_host.uiText(kTimerDisplayText),
+                                                                    {std::to_string(t), std::to_string(seconds)}));
         }
     }
 }

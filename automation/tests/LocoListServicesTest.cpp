@@ -18,6 +18,12 @@ locobase::LocoRecord coupled(const std::string &name, int address)
     return r;
 }
 
+// The desk's shipped German texts.
+std::string germanText(int n)
+{
+    return kvtest::shippedDeskTexts().uiText(n);
+}
+
 int kindCount(const buslink::AddressIndex &index, int address, int kind)
 {
     const auto &cell = index.cell(0, address, 7);
@@ -35,13 +41,13 @@ TEST_F(LocoFolder, CouplingBitDrivingASignalIsReportedAndNotBound)
     buslink::test::ReplayHarness rig;
     rig.load(f.layout, {locos.entries().begin(), locos.entries().end()});
 
-    const auto messages = CheckLocoAddressConflicts(locos, rig.index, testText);
+    const auto messages = CheckLocoAddressConflicts(locos, rig.index, germanText);
     EXPECT_EQ(messages, std::vector<std::string>{"Lokadresse: 12 ist schon belegt!   (Signal 3)"});
     EXPECT_EQ(kindCount(rig.index, 12, buslink::KindDelayedInput), 0);
     EXPECT_EQ(kindCount(rig.index, 13, buslink::KindDelayedInput), 1);
     EXPECT_EQ(kindCount(rig.index, 14, buslink::KindDelayedInput), 0);
     // A second check binds nothing twice.
-    CheckLocoAddressConflicts(locos, rig.index, testText);
+    CheckLocoAddressConflicts(locos, rig.index, germanText);
     EXPECT_EQ(kindCount(rig.index, 13, buslink::KindDelayedInput), 1);
 
     // The free decoupler is switched off again 8 s after it was switched on.
@@ -62,7 +68,7 @@ TEST_F(LocoFolder, CouplingMessageNamesAnyKind)
     buslink::AddressIndex index;
     index.AddAddressAssignment(buslink::KindTurnoutFeedback, 7, 0, 20, 7);
     index.AddAddressAssignment(buslink::KindStationPower, 2, 0, 21, 7);
-    EXPECT_EQ(CheckLocoAddressConflicts(locos, index, testText),
+    EXPECT_EQ(CheckLocoAddressConflicts(locos, index, germanText),
               (std::vector<std::string>{"Lokadresse: 20 ist schon belegt!   (Weiche-RM 7)",
                                         "Lokadresse: 21 ist schon belegt!   (? 22  2)"}));
 }
@@ -89,8 +95,8 @@ TEST_P(CouplingMessageTest, MessageInTheDesksLanguage)
 INSTANTIATE_TEST_SUITE_P(
     Languages, CouplingMessageTest,
     ::testing::Values(CouplingMessageRow { 1, "Lokadresse: 20 ist schon belegt!   (Weiche-RM 7)" },
-                      CouplingMessageRow { 2, "Loco address: 20 is already in use!   (Weiche-RM 7)" },
-                      CouplingMessageRow { 4, "Adresse de loco : 20 est d\xC3\xA9j\xC3\xA0 utilis\xC3\xA9" "e !   (Weiche-RM 7)" }));
+                      CouplingMessageRow { 2, "Loco address: 20 is already in use!   (Turnout feedback 7)" },
+                      CouplingMessageRow { 4, "Adresse de loco : 20 est d\xC3\xA9j\xC3\xA0 utilis\xC3\xA9" "e !   (Retour d'aiguillage 7)" }));
 
 TEST_F(LocoFolder, RunTimesOfARunningLocoGoIntoItsRecordAndNothingElse)
 {

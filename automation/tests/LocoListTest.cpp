@@ -1,6 +1,7 @@
 #include "LocoListFixture.h"
 
 #include "automation/DecoderFormats.h"
+#include "kvtest/ShippedDeskTexts.h"
 
 #include <cmath>
 #include <limits>
@@ -87,7 +88,8 @@ TEST_F(LocoFolder, SizesDecideHowTheFileIsRead)
         writeBytes(bytes);
         prompts = FakePrompts{};
         prompts.answer = c.answer;
-        LocoList fresh(testText, log);
+        // The desk's shipped German texts: its boxes read as they always did.
+        LocoList fresh([](int n) { return kvtest::shippedDeskTexts().uiText(n); }, log);
         fresh.LoadLocoDatabase(path, "start", prompts);
         EXPECT_EQ(fresh.locoCount(), c.locos);
         EXPECT_EQ(fileBytes().size(), c.sizeAfter);
@@ -100,7 +102,8 @@ TEST_F(LocoFolder, SizesDecideHowTheFileIsRead)
                       "'RorOD_V3_SAVE_317.DAT'");
         }
         if (c.messages > 0) {
-            EXPECT_EQ(prompts.messages[0], "KALVORA: Die Lok-Datenbank " + path + " passt zu keinem Datensatz-Format.");
+            EXPECT_EQ(prompts.messages[0], "KALVORA: Die Lok-Datenbank " + path +
+                                               " passt zu keinem Datensatz-Format. Die Lokliste bleibt leer.");
         }
         if (c.name == "old layout, converted") {
             EXPECT_EQ(common::readFileBytes((folder / locobase::kVersion17BackupName).string()).bytes, bytes);
@@ -116,6 +119,54 @@ TEST_F(LocoFolder, SizesDecideHowTheFileIsRead)
         }
     }
 }
+
+// The boxes of the version-1.7 conversion speak the desk's language: the question, and the
+// message when the old file cannot be kept (its backup's name is taken by a folder).
+struct ConversionBoxRow {
+    int language;
+    const char *question, *notCreated;
+};
+
+class ConversionBoxLanguageTest : public LocoFolder, public ::testing::WithParamInterface<ConversionBoxRow> {};
+
+TEST_P(ConversionBoxLanguageTest, QuestionAndFailureInTheDesksLanguage)
+{
+    const common::LanguageTexts &texts = kvtest::shippedDeskTexts(GetParam().language);
+    std::string bytes;
+    for (int k = 0; k < 2; ++k) {
+        const locobase::RecordBytes r = locobase::encodeLocoRecord(record("L" + std::to_string(k), 10 + k));
+        bytes.append(reinterpret_cast<const char *>(r.data()), 605);
+    }
+    writeBytes(bytes);
+    std::filesystem::create_directory(folder / locobase::kVersion17BackupName);
+    LocoList list([&texts](int n) { return texts.uiText(n); }, log);
+    list.LoadLocoDatabase(path, "", prompts);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0], GetParam().question);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{GetParam().notCreated});
+    EXPECT_EQ(fileBytes(), bytes);
+    EXPECT_EQ(list.locoCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ConversionBoxLanguageTest,
+    ::testing::Values(
+        ConversionBoxRow{1,
+                         "RorOD der V1.7: Alte Lok-Datenbank der Version 1.7 oder fr\xC3\xBCher.\nSollen die 2 Loks der "
+                         "alten RorOD in die neue RorOD \xC3\xBC" "bertragen werden?   \nSicherung der alten RorOD -> "
+                         "'RorOD_V3_SAVE_317.DAT'",
+                         "RorOD der V1.7: Die RorOD-Datei kann nicht angelegt werden!    "},
+        ConversionBoxRow{2,
+                         "Loco database V1.7: Old loco database of version 1.7 or earlier.\nShall the 2 locos of the old "
+                         "database be copied into the new database?   \nBackup of the old database -> "
+                         "'RorOD_V3_SAVE_317.DAT'",
+                         "Loco database V1.7: The loco database file cannot be created!    "},
+        ConversionBoxRow{4,
+                         "Base des locomotives V1.7: Ancienne base des locomotives de la version 1.7 ou ant\xC3\xA9rieure."
+                         "\nFaut-il transf\xC3\xA9rer les 2 locomotives de l'ancienne base dans la nouvelle base ?   \n"
+                         "Sauvegarde de l'ancienne base -> 'RorOD_V3_SAVE_317.DAT'",
+                         "Base des locomotives V1.7: Le fichier de la base des locomotives ne peut pas \xC3\xAAtre "
+                         "cr\xC3\xA9\xC3\xA9 !    "}));
 
 TEST_F(LocoFolder, MissingFileShowsTheStartMessageOnly)
 {

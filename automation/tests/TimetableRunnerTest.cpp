@@ -490,10 +490,33 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
     runner.timetableWindowField(1, 2, 3, true, " 1999 ");
     EXPECT_EQ(runner.model().at(1, 2)->thenLine, 1999);
     runner.timetableWindowField(1, 2, 3, false, "");
-    EXPECT_EQ(host.fields.back().label, "Ja");
+    EXPECT_EQ(host.fields.back().label, "T413");
     EXPECT_EQ(host.fields.back().status, "T4311    T409: 2,   T429: T413");
     EXPECT_EQ(runner.save(), "");
     EXPECT_FALSE(runner.changed());
+}
+
+// The then- and else-line fields are labelled in the desk's language.
+TEST_F(TimetableTest, TimetableWindowLabelsThenAndElseInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        const char *then, *otherwise;
+    };
+    const Case cases[] = {{1, "Ja", "Nein"}, {2, "Yes", "No"}, {4, "Oui", "Non"}};
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 2, "Block", "BA", 5, "1", "", "", 3, 4)})));
+    runner.timetableWindowOpen = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        host.texts = &shippedDeskTexts(c.language);
+        runner.timetableWindowField(1, 2, 3, false, "");
+        EXPECT_EQ(host.fields.back().label, c.then);
+        EXPECT_EQ(host.fields.back().value, "3");
+        runner.timetableWindowField(1, 2, 4, false, "");
+        EXPECT_EQ(host.fields.back().label, c.otherwise);
+        EXPECT_EQ(host.fields.back().value, "4");
+    }
+    host.texts = nullptr;
 }
 
 } // namespace
@@ -555,6 +578,7 @@ TEST_F(TimetableTest, LinkedDisplaysCountTheTimerDownInWholeSeconds)
 {
     host.layoutData.displays[120].timer = 17;
     host.layoutData.displays[121].timer = 18;
+    host.texts = &shippedDeskTexts();
     start({actionLine(1, 1, "I", "IW", 30, "17", "", "3"), actionLine(1, 2, "F", "FS", 21, "1")});
     turns(2, 0);   // started: 3 s to go
     const struct {
@@ -569,6 +593,29 @@ TEST_F(TimetableTest, LinkedDisplaysCountTheTimerDownInWholeSeconds)
         EXPECT_EQ(host.displayTexts, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
     }
     EXPECT_EQ(pc(1), 2);
+}
+
+// A display counts its timer down in the desk's language.
+TEST_F(TimetableTest, LinkedDisplaysCountInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        int64_t step;        // the seconds left change with every step
+        const char *shown;
+    };
+    const Case cases[] = {{1, 5500, "120 T17: 4 Sek"}, {2, 1000, "120 T17: 3 s"}, {4, 1000, "120 T17 : 2 s"}};
+    host.layoutData.displays[120].timer = 17;
+    start({actionLine(1, 1, "I", "IW", 30, "17", "", "9"), actionLine(1, 2, "F", "FS", 21, "1")});
+    turns(2, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        host.texts = &shippedDeskTexts(c.language);
+        host.displayTexts.clear();
+        clock.advance(c.step);
+        turns(2, 0);
+        EXPECT_EQ(host.displayTexts, std::vector<std::string>{c.shown});
+    }
+    host.texts = nullptr;
 }
 
 TEST_F(TimetableTest, TimerZeroIsNotDrawnIntoDisplaysWithoutATimer)

@@ -249,7 +249,7 @@ std::vector<AddressUsageRow> AddressIndex::FillAddressUsageList(int selectedLine
                         break;
                     case KindPushButton:
                         row.object = e.number >= diagram::FirstBarrierButton
-                            ? "Schranke " + std::to_string(e.number - diagram::FirstBarrierButton)
+                            ? ui(225) + std::to_string(e.number - diagram::FirstBarrierButton)
                             : ui(206);
                         if (valid(e.number, layout.buttons.size()))
                             row.name = layout.buttons[size_t(e.number)].name;
@@ -287,7 +287,7 @@ std::vector<AddressUsageRow> AddressIndex::FillAddressUsageList(int selectedLine
                         break;
                     case KindDetectorFirst:
                     case KindDetectorSecond: {
-                        row.object = e.kind == KindDetectorFirst ? " Block DRM 1" : " Block DRM 2";
+                        row.object = " " + ui(e.kind == KindDetectorFirst ? 1218 : 1219);
                         int base = address - (e.kind == KindDetectorFirst ? 1 : 2);
                         const Cell &baseCell = cell(line, base, bit);
                         if (!baseCell.empty()) {

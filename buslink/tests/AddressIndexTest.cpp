@@ -1,4 +1,7 @@
 #include "ReplayHarness.h"
+#include "kvtest/ShippedDeskTexts.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -186,10 +189,11 @@ struct UsageRig : ReplayHarness {
         load(f.layout, {makeLoco("V200", 37)});
         index.bindThrottle(1, 0, 37, false, false);
     }
-    std::vector<AddressUsageRow> rows(int line, bool throttleWindow = true)
+    std::vector<AddressUsageRow> rows(int line, bool throttleWindow = true,
+                                      std::function<std::string(int)> uiText = [](int n) { return "T" + std::to_string(n); })
     {
         AddressIndex::UsageTexts texts;
-        texts.uiText = [](int n) { return "T" + std::to_string(n); };
+        texts.uiText = std::move(uiText);
         texts.throttleLoco = [throttleWindow](int t) -> std::optional<std::string> {
             if (!throttleWindow)
                 return std::nullopt;
@@ -222,7 +226,7 @@ TEST(AddressUsageList, RowsOfEveryKindInAddressOrder)
                                 "1      |    20|5|T205|   002|A2",
                                 "1      |    20|6|T205|   002|A2",
                                 "1      |    31|1X0X1111|T207|   004|Bild",
-                                "1      |    33|4|Schranke 2|   535|",
+                                "1      |    33|4|T225" "2|   535|",
                                 "1      |    40|1 - 8|T209|   001|",
                             }));
     // Fewer than 80 object rows: 81 rows in all, the address above 103 not shown.
@@ -240,10 +244,37 @@ TEST(AddressUsageList, ThrottleRowsNeedTheirWindowAndDetectorRowsNameTheirBlock)
     std::vector<std::string> line2{"2      |    50|3|T202|   007|D7"};
     for (int kind = 1; kind <= 2; ++kind)
         for (int bit = 1; bit <= 8; ++bit)
-            line2.push_back("2      |    5" + std::to_string(kind) + "|" + std::to_string(bit) + "| Block DRM "
-                            + std::to_string(kind) + "|   000|" + (bit == 3 ? "7 D7" : ""));
+            line2.push_back("2      |    5" + std::to_string(kind) + "|" + std::to_string(bit) + "| T"
+                            + std::to_string(1217 + kind) + "|   000|" + (bit == 3 ? "7 D7" : ""));
     EXPECT_EQ(joined(rig.rows(2)), line2);
     // Line 10 lists every line.
     EXPECT_EQ(joined(rig.rows(10)).size(), 1u + 8u + 17u);
     EXPECT_TRUE(joined(rig.rows(11)).empty());
+}
+
+// The rows of a level crossing's barrier and of a detector module name them in the desk's
+// language.
+TEST(AddressUsageList, LevelCrossingAndDetectorRowsInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        const char *crossing, *detector1, *detector2;
+    };
+    const Case cases[] = {
+        {1, "Schranke 2", " Block DRM 1", " Block DRM 2"},
+        {2, "Level crossing 2", " Block detection 1", " Block detection 2"},
+        {4, "Passage \xC3\xA0 niveau 2", " Canton d\xC3\xA9tection 1", " Canton d\xC3\xA9tection 2"},
+    };
+    UsageRig rig;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        const common::LanguageTexts &texts = kvtest::shippedDeskTexts(c.language);
+        const auto text = [&texts](int n) { return texts.uiText(n); };
+        const std::vector<AddressUsageRow> line1 = rig.rows(1, true, text), line2 = rig.rows(2, true, text);
+        ASSERT_GE(line1.size(), 7u);
+        EXPECT_EQ(line1[6].object, c.crossing);
+        ASSERT_GE(line2.size(), 17u);
+        EXPECT_EQ(line2[1].object, c.detector1);
+        EXPECT_EQ(line2[16].object, c.detector2);
+    }
 }

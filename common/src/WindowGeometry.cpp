@@ -101,7 +101,7 @@ DefaultPositionsResult LoadDefaultWindowPositions(WindowGeometryTable &table, co
     if (!file.ok) {
         if (!file.missing)
             log.log(file.error);
-        result.message = "Die Datei:  " + baseName(path) + "  wurde nicht gefunden";
+        result.missingFile = baseName(path);
         return result;
     }
     const std::vector<std::string> lines = decodeTextLines(file.bytes, TextEncoding::Detect);

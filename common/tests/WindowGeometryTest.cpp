@@ -152,7 +152,7 @@ TEST(DefaultPositions, FileLinesStayAlignedWithWindowNumbers)
     t.entry(4)->defaultX = 99;
     DefaultPositionsResult r = LoadDefaultWindowPositions(t, fixture("KALVORA_Default_V3.pref"));
     ASSERT_TRUE(r.found);
-    EXPECT_TRUE(r.message.empty());
+    EXPECT_TRUE(r.missingFile.empty());
     EXPECT_EQ(t.entry(0)->defaultX, 20);
     EXPECT_EQ(t.entry(0)->defaultHeight, 480);
     EXPECT_EQ(t.entry(1)->defaultX, 0); // the empty line
@@ -172,8 +172,7 @@ TEST(DefaultPositions, MissingFileIsReportedAndDefaultsStay)
     t.entry(0)->defaultWidth = 640;
     DefaultPositionsResult r = LoadDefaultWindowPositions(t, "/nonexistent-kv/KALVORA_Default_V3.pref");
     EXPECT_FALSE(r.found);
-    EXPECT_EQ(r.message, "Die Datei:  KALVORA_Default_V3.pref  wurde nicht gefunden");
-    EXPECT_EQ(kDefaultPositionsMissingTitle, "FEHLER");
+    EXPECT_EQ(r.missingFile, "KALVORA_Default_V3.pref");
     EXPECT_EQ(t.entry(0)->defaultWidth, 640);
 }
 

@@ -27,9 +27,9 @@ std::string DeskNetwork::StartNetServer()
     const std::string status = server.StartNetServer(gp.serverPort);
     m_serverPort = gp.serverPort;
     m_runningStatus = status;
-    m_serverState = server.running()            ? ServerState::Running
-                    : status == "kein Netzwerk" ? ServerState::NoNetwork
-                                                : ServerState::Failed;
+    m_serverState = server.running()     ? ServerState::Running
+                    : server.noNetwork() ? ServerState::NoNetwork
+                                         : ServerState::Failed;
     return statusText();
 }
 

@@ -996,9 +996,9 @@ void DeskThrottles::sendRunTimes(int n)
     if (entry->runningSince > 0) {
         const int64_t running = (m_core.clock().nowMs() - entry->runningSince) / 1000;
         total += running;
-        thisRun = texts.uiText(651) + "\t" + throttle::runTimeText(running);
+        thisRun = texts.uiText(651) + "\t" + throttle::runTimeText(running, texts.uiText(throttle::kRunTimeText));
     }
-    m_sink->throttleRunTimes(n, texts.uiText(650) + "\t" + throttle::runTimeText(total), thisRun);
+    m_sink->throttleRunTimes(n, texts.uiText(650) + "\t" + throttle::runTimeText(total, texts.uiText(throttle::kRunTimeText)), thisRun);
 }
 
 } // namespace opsdesk

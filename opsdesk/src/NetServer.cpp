@@ -64,24 +64,26 @@ std::string NetServer::StartNetServer(int port)
 {
     if (m_running)
         return "S: " + m_sockets->hostName();
-    // The log lines in the desk's language; the status texts are the desk's own words, which
-    // the desk turns into the status field's text.
+    // The log lines in the desk's language; the status field's text of a failed start is the
+    // desk's to make.
     const auto say = [this](int text, const std::string &value) {
         m_host.writeLog(common::fillPlaceholders(m_host.uiText(text), {value}));
     };
+    m_noNetwork = false;
     switch (m_sockets->listen(port)) {
     case platform::NetSockets::ListenResult::Listening:
         m_running = true;
         say(kServerStartedText, std::to_string(m_sockets->port()));
         return "S: " + m_sockets->hostName();
     case platform::NetSockets::ListenResult::NoNetwork:
+        m_noNetwork = true;
         say(kNoNetworkLogText, m_sockets->errorText());
-        return "kein Netzwerk";
+        return {};
     case platform::NetSockets::ListenResult::Failed:
         break;
     }
     say(kServerNotStartedText, m_sockets->errorText());
-    return "NetzServer-Fehler";
+    return {};
 }
 
 void NetServer::say(int text, const std::vector<std::string> &values)

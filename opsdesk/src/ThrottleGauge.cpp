@@ -1,6 +1,7 @@
 #include "opsdesk/ThrottleGauge.h"
 
 #include "automation/DecoderFormats.h"
+#include "common/ReadProblem.h"
 #include "common/Val.h"
 
 #include <cmath>
@@ -106,14 +107,15 @@ int maxStepOf(const std::array<double, 32> &speeds, int topSpeed)
     return max;
 }
 
-std::string runTimeText(int64_t seconds)
+std::string runTimeText(int64_t seconds, const std::string &layout)
 {
     if (seconds < 0)
         seconds = 0;
     const int64_t minutes = seconds / 60;
-    return common::zeroPadded(int(minutes), 5) + " Min, " + common::zeroPadded(int(seconds % 60), 2) + " Sek" +
-           "    " + common::zeroPadded(int(seconds / 3600), 4) + ":" + common::zeroPadded(int(minutes % 60), 2) +
-           ":" + common::zeroPadded(int(seconds % 60), 2) + " Std";
+    const std::string second = common::zeroPadded(int(seconds % 60), 2);
+    return common::fillPlaceholders(
+        layout, {common::zeroPadded(int(minutes), 5), second,
+                 common::zeroPadded(int(seconds / 3600), 4) + ":" + common::zeroPadded(int(minutes % 60), 2) + ":" + second});
 }
 
 Layout layoutOf(bool keys, bool speedometer, int decoderFormat, int pictureHeight)

@@ -371,11 +371,12 @@ public:
     std::set<int> closed;
     std::map<int, std::vector<uint8_t>> inbox;
     bool peersRead = true;
+    ListenResult listenResult = ListenResult::Listening;
 
     ListenResult listen(int) override
     {
-        m_listening = true;
-        return ListenResult::Listening;
+        m_listening = listenResult == ListenResult::Listening;
+        return listenResult;
     }
     bool listening() const override { return m_listening; }
     int port() const override { return 6666; }
@@ -850,14 +851,31 @@ TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)
     EXPECT_TRUE(hasLine(host.log, "über 1 MB ausstehend"));
 }
 
+// A platform without a network is told apart from a server socket that could not be made:
+// the desk names each in its own words.
+TEST(NetServer, NoNetworkIsToldApartFromAFailedSocket)
+{
+    for (const auto result : {platform::NetSockets::ListenResult::NoNetwork, platform::NetSockets::ListenResult::Failed}) {
+        platform::FakeClock clock;
+        FakeNetHost host;
+        auto sockets = std::make_unique<FakeSockets>();
+        sockets->listenResult = result;
+        NetServer server(host, clock, std::move(sockets));
+        EXPECT_EQ(server.StartNetServer(6666), "");
+        EXPECT_FALSE(server.running());
+        EXPECT_EQ(server.noNetwork(), result == platform::NetSockets::ListenResult::NoNetwork);
+    }
+}
+
 TEST(NetServer, APortInUseGivesTheServerError)
 {
     NetRig first;
     platform::FakeClock clock;
     FakeNetHost host;
     NetServer second(host, clock);
-    EXPECT_EQ(second.StartNetServer(first.port), "NetzServer-Fehler");
+    EXPECT_EQ(second.StartNetServer(first.port), "");
     EXPECT_FALSE(second.running());
+    EXPECT_FALSE(second.noNetwork());
     second.SendNetStateMessage('S', 1, 1, 0, 0);   // nothing to send to, nothing breaks
     second.ServeNetwork();
 }

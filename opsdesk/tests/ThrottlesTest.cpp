@@ -478,6 +478,29 @@ TEST_F(ThrottlesTest, RunTimesOfTheLoco)
     EXPECT_EQ(sink.runTimes.second, "Laufzeit dieser Fahrt:\t00001 Min, 01 Sek    0000:01:01 Std");
 }
 
+// The run times speak the desk's language: the units with the numbers too.
+TEST_F(ThrottlesTest, RunTimesInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        const char *total;
+    };
+    const Case cases[] = {
+        {1, "Laufzeit seit Wartung:\t00062 Min, 05 Sek    0001:02:05 Std"},
+        {2, "Run time since maintenance:\t00062 min, 05 s    0001:02:05 h"},
+        {4, "Temps de marche depuis l'entretien :\t00062 min, 05 s    0001:02:05 h"},
+    };
+    open(1, "BR 218");
+    core->locos().find("BR 218")->runTime1 = 3725;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(core->texts().setCurrentLanguage(c.language));
+        ASSERT_TRUE(core->texts().LoadLanguageFile().loaded);
+        core->execute(WorkerCommand{cmd::ThrottleRunTimes, 1});
+        EXPECT_EQ(sink.runTimes.first, c.total);
+    }
+}
+
 // ---------------------------------------------------------------- tables
 
 TEST(ThrottleGauge, NeedleEndsOnTheHalfEllipse)

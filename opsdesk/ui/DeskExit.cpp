@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/GeneralPreferences.h"
+#include "common/SaveFailure.h"
 #include "opsdesk/ExitSaveNote.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowPlacement.h"
@@ -27,6 +28,8 @@ namespace {
 // Desk window flags and the toolbar buttons that mirror their windows or switches.
 constexpr std::pair<int, int> kWindowFlagButtons[] = {{1, 58}, {2, 59}, {3, 60}, {4, 61}, {5, 62},
                                                       {6, 63}, {7, 64}, {8, 65}, {12, 81}, {13, 82}};
+// The title of an error box ("Fehler").
+constexpr int kErrorTitleText = 1193;
 
 using common::ui::qs;
 } // namespace
@@ -213,7 +216,8 @@ void DeskController::ExitDesk(int mode)
     auto desk = core.deskPrefs().save(m_folder.filePath(DeskPreferences::kFileName));
     for (const auto *r : {&general, &desk})
         if (!r->ok)
-            QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(r->error));
+            QMessageBox::warning(m_window.get(), qs(core.texts().uiText(kErrorTitleText)),
+                                 qs(common::saveFailureText(*r, core.texts(), common::kSaveTextBaseDesk)));
     // 14. The locos' run times into the loco database; from the maintenance list the
     // operator may ask for the loco database program.
     const std::optional<std::string> locoBase = m_locoList->atExit(core.deskPrefs().end.maintenance != 0);

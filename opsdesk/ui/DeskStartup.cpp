@@ -30,6 +30,9 @@ namespace {
 // "Die Datei %1 gibt es nicht." and "Die Datei %1 kann nicht gelesen werden.", %1 the file.
 constexpr int kTextFileMissing = 773;
 constexpr int kTextFileUnreadable = 774;
+// The missing default window positions: the box's title and "Die Datei:  %1  wurde nicht gefunden".
+constexpr int kDefaultPositionsMissingTitleText = 1206;
+constexpr int kDefaultPositionsMissingText = 1207;
 
 // The rows of the reopening at start that the menu dispatcher opens as their button shows.
 constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 64, 65, 75, 77, 81, 82, 66, 425};
@@ -99,8 +102,6 @@ bool DeskController::startSteps()
     showLanguageDamage();
     QPointer<QWidget> versionWindow =
         common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + qs(texts.uiText(40)));
-    if (!defaults.found && !defaults.message.empty() && !m_quitRequested)
-        QMessageBox::warning(nullptr, QString::fromUtf8(common::kDefaultPositionsMissingTitle), qs(defaults.message));
 
     // 5. Ports probed.
     core.link().ProbeComPorts();
@@ -117,6 +118,10 @@ bool DeskController::startSteps()
         showLanguageDamage();
     }
     common::ui::useQtLanguage(texts.currentLanguage());
+    // A missing default-positions file is said once the desk's own language is known.
+    if (!defaults.found && !defaults.missingFile.empty() && !m_quitRequested)
+        QMessageBox::warning(nullptr, qs(texts.uiText(kDefaultPositionsMissingTitleText)),
+                             qs(common::fillPlaceholders(texts.uiText(kDefaultPositionsMissingText), {defaults.missingFile})));
     // The help texts of the timetable; a missing file is only logged.
     common::CollectingLog htxLog;
     texts.LoadHtxTextTable(htxLog, startLog);

@@ -819,3 +819,32 @@ OPSDESK += [
 (1198, 'öffne Fahrstrassen-Trace: %1', 'opening the route trace: %1', 'apertura della traccia degli itinerari: %1', 'ouverture de la trace des itinéraires : %1'),
 (1199, 'schließe Fahrstrassen-Trace', 'closing the route trace', 'chiusura della traccia degli itinerari', 'fermeture de la trace des itinéraires'),
 ]
+
+# Boxes and windows of the desk that spoke German in every language (1200..1221): the
+# conversion of a version-1.7 loco database, the missing default window positions, the kind
+# words of the coupling check's message, the detector rows of the address usage window, the
+# throttle's run times and a display's running timer. Blanks at either end are the code's.
+OPSDESK += [
+(1200, 'RorOD der V1.7', 'Loco database V1.7', 'Database locomotive V1.7', 'Base des locomotives V1.7'),
+(1201, 'Alte Lok-Datenbank der Version 1.7 oder früher.', 'Old loco database of version 1.7 or earlier.', 'Vecchio database delle locomotive della versione 1.7 o precedente.', 'Ancienne base des locomotives de la version 1.7 ou antérieure.'),
+(1202, 'Sollen die %1 Loks der alten RorOD in die neue RorOD übertragen werden?', 'Shall the %1 locos of the old database be copied into the new database?', 'Trasferire le %1 locomotive del vecchio database nel nuovo database?', "Faut-il transférer les %1 locomotives de l'ancienne base dans la nouvelle base ?"),
+(1203, "Sicherung der alten RorOD -> '%1'", "Backup of the old database -> '%1'", "Copia di sicurezza del vecchio database -> '%1'", "Sauvegarde de l'ancienne base -> '%1'"),
+(1204, 'Es steht leider nicht genügend Speicherplatz zur Verfügung!', 'Sorry, there is not enough memory!', 'Purtroppo la memoria non è sufficiente!', 'Désolé, la mémoire ne suffit pas !'),
+(1205, 'Die RorOD-Datei kann nicht angelegt werden!', 'The loco database file cannot be created!', 'Il file del database delle locomotive non può essere creato!', 'Le fichier de la base des locomotives ne peut pas être créé !'),
+(1206, 'FEHLER', 'ERROR', 'ERRORE', 'ERREUR'),
+(1207, 'Die Datei:  %1  wurde nicht gefunden', 'The file:  %1  was not found', 'Il file:  %1  non è stato trovato', 'Le fichier :  %1  est introuvable'),
+(1208, 'Block', 'Block', 'Blocco', 'Canton'),
+(1209, 'Weiche', 'Turnout', 'Scambio', 'Aiguillage'),
+(1210, 'Weiche-RM', 'Turnout feedback', 'Ritorno scambio', "Retour d'aiguillage"),
+(1211, 'Signal', 'Signal', 'Segnale', 'Signal'),
+(1212, 'Taster', 'Push button', 'Pulsante', 'Bouton'),
+(1213, 'Taster-Multi', 'Multi button', 'Pulsante multiplo', 'Bouton multiple'),
+(1214, 'LED', 'LED', 'LED', 'LED'),
+(1215, 'LokFunktion', 'Loco function', 'Funzione loco', 'Fonction loco'),
+(1216, 'Drehscheibe', 'Turntable', 'Piattaforma girevole', 'Plaque tournante'),
+(1217, 'Steller', 'Address monitor', 'Monitor indirizzo', "Moniteur d'adresse"),
+(1218, 'Block DRM 1', 'Block detection 1', 'Blocco rilevamento 1', 'Canton détection 1'),
+(1219, 'Block DRM 2', 'Block detection 2', 'Blocco rilevamento 2', 'Canton détection 2'),
+(1220, '%1 Min, %2 Sek    %3 Std', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h'),
+(1221, 'T%1: %2 Sek', 'T%1: %2 s', 'T%1: %2 s', 'T%1 : %2 s'),
+]

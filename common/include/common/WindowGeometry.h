@@ -86,13 +86,12 @@ bool clampWindowOnWrite(WindowGeometry &g, const ScreenRect &screen);
 // The default-positions file: one line per window, from window 0, each line
 // "x;y;width;height;". Despite its extension it is not a preference file.
 inline constexpr std::string_view kDefaultPositionsFileName = "KALVORA_Default_V3.pref";
-inline constexpr std::string_view kDefaultPositionsMissingTitle = "FEHLER";
 
 struct DefaultPositionsResult {
     bool found = false;
-    // When the file is missing or unreadable: the message for the operator (title
-    // kDefaultPositionsMissingTitle). The defaults then stay as they were.
-    std::string message;
+    // When the file is missing or unreadable: its name without the folder, which the program
+    // names to the operator in its own language. The defaults then stay as they were.
+    std::string missingFile;
 };
 
 // Reads the default positions into the default fields of the table. Lines beyond the

@@ -145,10 +145,14 @@ public:
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
     ~NetServer() override;
 
-    // Starts listening (port 0: a free port, for tests). Returns the text for status
-    // field 1: "S: " + host name, "kein Netzwerk" or "NetzServer-Fehler". Not restarted.
+    // Starts listening (port 0: a free port, for tests). Returns "S: " + host name, the text
+    // of status field 1, when the server runs; empty when it does not, and the desk words
+    // why in its own language from noNetwork(). Not restarted.
     std::string StartNetServer(int port);
     bool running() const { return m_running; }
+    // The last start failed because the platform has no network at all (else the server's
+    // socket could not be made).
+    bool noNetwork() const { return m_noNetwork; }
     int port() const { return m_sockets->port(); }
     std::string hostName() const { return m_sockets->hostName(); }
     void setGui(NetGui *gui) { m_gui = gui; }
@@ -254,6 +258,7 @@ private:
     std::unique_ptr<platform::NetSockets> m_sockets;
     NetGui *m_gui = nullptr;
     bool m_running = false;
+    bool m_noNetwork = false;
     std::vector<Client> m_clients;
     std::vector<int> m_handles;
     std::vector<Closing> m_closing;

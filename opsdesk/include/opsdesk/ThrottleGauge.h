@@ -54,8 +54,11 @@ std::string titleAddress(int address, int decoderFormat);
 // is below 1 or a step up to it has no speed.
 int maxStepOf(const std::array<double, 32> &speeds, int topSpeed);
 
-// "mmmmm Min, ss Sek    hhhh:mm:ss Std" for a time in seconds.
-std::string runTimeText(int64_t seconds);
+// The desk's text that lays out a run time: %1 the minutes (5 digits), %2 the seconds of the
+// minute, %3 "hhhh:mm:ss" (German "%1 Min, %2 Sek    %3 Std").
+constexpr int kRunTimeText = 1220;
+// A time in seconds in the layout of that text.
+std::string runTimeText(int64_t seconds, const std::string &layout);
 
 // Where the parts of a throttle window go and how tall it is.
 struct Layout {
