@@ -463,14 +463,20 @@ bool NetServer::wantsInput(const Client &c) const
 bool NetServer::readInput(Client &c)
 {
     // A counted client is read up to the read-ahead in one step, so that its stop behind
-    // many messages is found now; another one buffer at a time.
+    // many messages is found now; another one buffer at a time. While its input is full,
+    // what is read costs no room (only stops stay): it is read on past the read-ahead until
+    // a stop turns up or the socket is empty, so a stop behind the flood is switched in this
+    // step, not steps later. kOverflowRead bounds that, so an endless flood cannot hold the
+    // worker.
     const bool counted = counts(c);
     const size_t limit = counted ? kReadAhead : size_t(kMessageSize);
     uint8_t buffer[16384];
     size_t taken = 0;
-    while (taken < limit) {
+    for (;;) {
         if (counted)
             noteInputFill(c);
+        if (taken >= limit && !(c.overflowing && taken < limit + kOverflowRead))
+            return true;
         const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
         if (got < 0)
             return false;
@@ -481,10 +487,9 @@ bool NetServer::readInput(Client &c)
         taken += size_t(got);
         if (!counted)
             return true;
-        if (c.overflowing)
-            dropOverflow(c, from);
+        if (c.overflowing && dropOverflow(c, from) && taken >= limit)
+            return true;   // the stop is taken out and switched now; the rest waits
     }
-    return true;
 }
 
 void NetServer::noteInputFill(Client &c)
@@ -505,7 +510,7 @@ void NetServer::noteInputFill(Client &c)
     say(kFloodDroppedText, {clientLabel(c), std::to_string(kReadAhead / kMessageSize)});
 }
 
-void NetServer::dropOverflow(Client &c, size_t from)
+bool NetServer::dropOverflow(Client &c, size_t from)
 {
     // The messages from `from` on were read while the input was full: only a stop stays (one
     // behind another says nothing more); a message not yet whole waits for its rest.
@@ -520,6 +525,7 @@ void NetServer::dropOverflow(Client &c, size_t from)
         kept += kMessageSize;
     }
     c.input.erase(c.input.begin() + std::ptrdiff_t(kept), c.input.begin() + std::ptrdiff_t(whole));
+    return kept > from;
 }
 
 void NetServer::coalesceWaitingWrites(Client &c)

@@ -140,6 +140,10 @@ public:
     // still does not fit is dropped (one log line for each time it fills) except the stops,
     // so a stop is found behind any amount of input.
     static constexpr size_t kReadAhead = size_t(1) << 16 << 6;   // 65,536 messages
+    // What a client whose input is full is read on past the read-ahead in one step to find its
+    // stop: more than the socket buffers of both ends hold as the system sets them up, so a stop
+    // already sent is found; an endless flood holds the worker no longer than that.
+    static constexpr size_t kOverflowRead = 4 * kReadAhead;
 
     NetServer(NetServerHost &host, platform::Clock &clock,
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
@@ -219,13 +223,15 @@ private:
     // before it, which it overrides (they would switch the power on again behind it).
     std::optional<net::NetMessage> takeStop(Client &c);
     // Reads what the client sent: a counted client's input up to kReadAhead in one step (its
-    // bus writes coalesced when it fills, then only its stops kept), another's one buffer
-    // while it holds no whole message. False when the connection is gone.
+    // bus writes coalesced when it fills, then only its stops kept, read on to its next stop
+    // within kOverflowRead), another's one buffer while it holds no whole message. False when
+    // the connection is gone.
     bool readInput(Client &c);
     // Whether the counted client's input is full (coalesced first); logs when it becomes so.
     void noteInputFill(Client &c);
-    // Of the whole messages of the input from byte `from` on, only the stops stay.
-    static void dropOverflow(Client &c, size_t from);
+    // Of the whole messages of the input from byte `from` on, only the stops stay; true when
+    // one of them stayed.
+    static bool dropOverflow(Client &c, size_t from);
     // A log line: the desk's language text with the values for %1, %2...
     void say(int text, const std::vector<std::string> &values);
     static std::string clientLabel(const Client &c);
