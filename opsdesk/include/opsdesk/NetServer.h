@@ -194,6 +194,13 @@ private:
         std::vector<uint8_t> output;
         size_t sent = 0;            // bytes of output already sent
     };
+    // The bytes taken from a socket at a time.
+    static constexpr size_t kReceiveBuffer = 16384;
+    // What a counted client's input holds at most while it is full: the read-ahead and the
+    // buffers read on top of it before what does not fit is dropped.
+    static constexpr size_t kInputCapacity = kReadAhead + 2 * kReceiveBuffer;
+    // An input growing past this takes the spare memory.
+    static constexpr size_t kSpareFrom = 1 << 16;
     struct Closing {
         int handle = -1;
         std::vector<uint8_t> output;
@@ -227,6 +234,9 @@ private:
     // within kOverflowRead), another's one buffer while it holds no whole message. False when
     // the connection is gone.
     bool readInput(Client &c);
+    // Room for `more` bytes in the client's input, grown as a vector grows but to no more than a
+    // full input holds; a client that floods takes the spare memory when it is large enough.
+    void makeRoom(Client &c, size_t more);
     // Whether the counted client's input is full (coalesced first); logs when it becomes so.
     void noteInputFill(Client &c);
     // Of the whole messages of the input from byte `from` on, only the stops stay; true when
@@ -265,6 +275,10 @@ private:
     std::vector<Closing> m_closing;
     std::vector<Relay> m_relays;
     platform::NetSockets::Ready m_ready;
+    // Memory for a flooding client's input, touched once: the input of a gone client (the
+    // largest), or a full input's worth made when the server starts. Fresh memory would cost a
+    // page fault for every page while that client's stop waits behind what is read.
+    std::vector<uint8_t> m_spareInput;
     size_t m_nextClient = 0;
     bool m_heartbeatOn = true;
 };
