@@ -39,6 +39,10 @@ namespace {
 constexpr int kTextHelpNotShown = 450;
 // The title of a message about a failure.
 constexpr int kErrorTitleText = 405;
+// The file requester of the import of an older database: its title and its pattern's name.
+constexpr int kImportTitleText = 429, kImportPatternText = 430;
+// A throttle opened without a loco name names the loco with this text and its address.
+constexpr int kDefaultLocoNameText = 431;
 
 constexpr const char *kStartedByMenu = "KVAMenu";
 constexpr const char *kOlderDatabaseName = "QX_RorOD.dat";
@@ -481,8 +485,8 @@ void LocoBaseController::importOlderDatabase()
     std::string path = m_folder.filePath(kOlderDatabaseName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) <= 10) {
-        path = ss(m_prompts.chooseFile(QStringLiteral("RorOD V2 Import"), qs(m_folder.path()),
-                                       QStringLiteral("V2 locobase (QX_RorOD.dat)"), m_language));
+        path = ss(m_prompts.chooseFile(t(kImportTitleText), qs(m_folder.path()),
+                                       t(kImportPatternText) + QStringLiteral(" (QX_RorOD.dat)"), m_language));
         if (path.empty())
             return;
     }
@@ -663,7 +667,7 @@ void LocoBaseController::openThrottle()
     LocoEditorForm *form = m_window->form();
     QString name = form->nameText().trimmed();
     if (name.isEmpty()) {
-        name = QStringLiteral("Lok") + form->addressEdit()->text();
+        name = t(kDefaultLocoNameText) + form->addressEdit()->text();
         form->setNameText(name);
         const bool wasEditing = m_book.editing();
         if (m_book.findByName(ss(name)))

@@ -14,6 +14,9 @@ namespace locobase::ui {
 
 namespace {
 
+// The names of the print jobs: the data sheet's and the list's.
+constexpr int kDataSheetJobText = 426, kListJobText = 427;
+
 // Centred over the main window.
 void placeOver(QWidget *window, QWidget *owner)
 {
@@ -84,7 +87,7 @@ void LocoBaseTools::printDataSheet()
     // Only the loco the form shows: a name typed for a new loco has no sheet yet.
     const LocoRecord *loco = m_book.editing() ? m_book.current() : nullptr;
     QPrinter printer(QPrinter::HighResolution);
-    if (!m_hooks.choosePrinter(printer, QStringLiteral("Lok-DB")) || !loco)
+    if (!m_hooks.choosePrinter(printer, t(kDataSheetJobText)) || !loco)
         return;
     QPainter painter;
     if (!painter.begin(&printer))
@@ -96,7 +99,7 @@ void LocoBaseTools::printDataSheet()
 void LocoBaseTools::printList()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!m_hooks.choosePrinter(printer, QStringLiteral("test")))
+    if (!m_hooks.choosePrinter(printer, t(kListJobText)))
         return;
     QPainter painter;
     if (!painter.begin(&printer))

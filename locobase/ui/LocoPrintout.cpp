@@ -16,7 +16,8 @@ namespace locobase::ui {
 
 namespace {
 
-constexpr int kTextYes = 157, kTextNo = 158, kTextTitle = 160, kTextNoMotor = 161, kTextFirstListHead = 418;
+constexpr int kTextYes = 157, kTextNo = 158, kTextTitle = 160, kTextNoMotor = 161, kTextFirstListHead = 418,
+              kTextStep = 428;
 constexpr double kPageWidthCm = 21.0, kPageHeightUnits = 29.7;
 
 using common::ui::qs;
@@ -169,7 +170,7 @@ void LocoPrintout::dataSheet(const LocoRecord &loco)
     for (int s = 1; s <= kSpeedSteps; ++s) {
         const int r = (s - 1) / 6, c = (s - 1) % 6;
         const double rowY = top + 0.5 * r;
-        text(2.4 + 3.1 * c, rowY, QStringLiteral("FS%1:").arg(s, 2, 10, QLatin1Char('0')));
+        text(2.4 + 3.1 * c, rowY, t(kTextStep) + QStringLiteral("%1:").arg(s, 2, 10, QLatin1Char('0')));
         // An infinite speed (a lap timed at 0 s) is no number: its cell stays empty.
         const double speed = double(loco.speeds[size_t(s - 1)]);
         rightAligned(4.4 + 3.1 * c, rowY, std::isfinite(speed) ? QString::number(speed, 'f', 1) : QString());

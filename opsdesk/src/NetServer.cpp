@@ -73,6 +73,8 @@ std::string NetServer::StartNetServer(int port)
     switch (m_sockets->listen(port)) {
     case platform::NetSockets::ListenResult::Listening:
         m_running = true;
+        m_spareInput.resize(kInputCapacity);
+        m_spareInput.clear();
         say(kServerStartedText, std::to_string(m_sockets->port()));
         return "S: " + m_sockets->hostName();
     case platform::NetSockets::ListenResult::NoNetwork:
@@ -289,6 +291,10 @@ void NetServer::disconnect(size_t index, bool logIt)
     if (c.droppedBeforeLogIn > 1)
         say(kDroppedBeforeLogInText, {std::to_string(c.droppedBeforeLogIn), std::to_string(c.handle)});
     m_sockets->close(c.handle);
+    if (c.input.capacity() > m_spareInput.capacity()) {
+        c.input.clear();
+        m_spareInput.swap(c.input);
+    }
     m_clients.erase(m_clients.begin() + std::ptrdiff_t(index));
     rebuildHandles();
     clientsChanged();
@@ -465,28 +471,51 @@ bool NetServer::wantsInput(const Client &c) const
 bool NetServer::readInput(Client &c)
 {
     // A counted client is read up to the read-ahead in one step, so that its stop behind
-    // many messages is found now; another one buffer at a time.
+    // many messages is found now; another one buffer at a time. While its input is full,
+    // what is read costs no room (only stops stay): it is read on past the read-ahead until
+    // a stop turns up or the socket is empty, so a stop behind the flood is switched in this
+    // step, not steps later. kOverflowRead bounds that, so an endless flood cannot hold the
+    // worker.
     const bool counted = counts(c);
     const size_t limit = counted ? kReadAhead : size_t(kMessageSize);
-    uint8_t buffer[16384];
+    uint8_t buffer[kReceiveBuffer];
     size_t taken = 0;
-    while (taken < limit) {
+    for (;;) {
         if (counted)
             noteInputFill(c);
+        if (taken >= limit && !(c.overflowing && taken < limit + kOverflowRead))
+            return true;
         const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
         if (got < 0)
             return false;
         if (got == 0)
             return true;
         const size_t from = c.input.size() / kMessageSize * kMessageSize;
+        makeRoom(c, size_t(got));
         c.input.insert(c.input.end(), buffer, buffer + got);
         taken += size_t(got);
         if (!counted)
             return true;
-        if (c.overflowing)
-            dropOverflow(c, from);
+        if (c.overflowing && dropOverflow(c, from) && taken >= limit)
+            return true;   // the stop is taken out and switched now; the rest waits
     }
-    return true;
+}
+
+void NetServer::makeRoom(Client &c, size_t more)
+{
+    const size_t needed = c.input.size() + more;
+    if (needed <= c.input.capacity())
+        return;
+    if (needed > kSpareFrom && m_spareInput.capacity() >= needed) {
+        m_spareInput.assign(c.input.begin(), c.input.end());
+        c.input.swap(m_spareInput);
+        m_spareInput = {};
+        return;
+    }
+    size_t grown = std::max(needed, 2 * c.input.capacity());
+    if (c.input.capacity() < kInputCapacity)
+        grown = std::max(needed, std::min(grown, kInputCapacity));
+    c.input.reserve(grown);
 }
 
 void NetServer::noteInputFill(Client &c)
@@ -507,7 +536,7 @@ void NetServer::noteInputFill(Client &c)
     say(kFloodDroppedText, {clientLabel(c), std::to_string(kReadAhead / kMessageSize)});
 }
 
-void NetServer::dropOverflow(Client &c, size_t from)
+bool NetServer::dropOverflow(Client &c, size_t from)
 {
     // The messages from `from` on were read while the input was full: only a stop stays (one
     // behind another says nothing more); a message not yet whole waits for its rest.
@@ -522,6 +551,7 @@ void NetServer::dropOverflow(Client &c, size_t from)
         kept += kMessageSize;
     }
     c.input.erase(c.input.begin() + std::ptrdiff_t(kept), c.input.begin() + std::ptrdiff_t(whole));
+    return kept > from;
 }
 
 void NetServer::coalesceWaitingWrites(Client &c)
@@ -548,14 +578,17 @@ void NetServer::coalesceWaitingWrites(Client &c)
             runKeys.clear();
         }
     }
-    std::vector<uint8_t> kept;
-    kept.reserve(c.input.size());
-    for (size_t index = 0; index < keep.size(); ++index)
-        if (keep[index])
-            kept.insert(kept.end(), c.input.begin() + std::ptrdiff_t(index * kMessageSize),
-                        c.input.begin() + std::ptrdiff_t((index + 1) * kMessageSize));
-    kept.insert(kept.end(), c.input.begin() + std::ptrdiff_t(whole), c.input.end());
-    c.input.swap(kept);
+    // Compacted in place: a flood touches no fresh memory for it.
+    size_t kept = 0;
+    for (size_t index = 0; index < keep.size(); ++index) {
+        if (!keep[index])
+            continue;
+        const size_t at = index * kMessageSize;
+        if (kept != at)
+            std::copy_n(c.input.begin() + std::ptrdiff_t(at), kMessageSize, c.input.begin() + std::ptrdiff_t(kept));
+        kept += kMessageSize;
+    }
+    c.input.erase(c.input.begin() + std::ptrdiff_t(kept), c.input.begin() + std::ptrdiff_t(whole));
     c.stopFreeBytes = 0;
 }
 

@@ -667,6 +667,93 @@ TEST(NetServer, AStopBehindMoreThanTheServerKeepsIsFoundAndTheRestDroppedWithOne
     EXPECT_EQ(*firstButton, "button 1 3");
 }
 
+namespace {
+
+// One connection (handle 7) whose input is whatever the test puts in, all of it ready at once:
+// as much as a socket may hold when the server comes to read it.
+class MemorySockets final : public platform::NetSockets {
+public:
+    std::vector<uint8_t> input;
+    size_t read = 0;   // bytes of input taken
+
+    ListenResult listen(int) override { return ListenResult::Listening; }
+    bool listening() const override { return true; }
+    int port() const override { return 6666; }
+    std::string errorText() const override { return {}; }
+    std::string hostName() const override { return "pult"; }
+    void poll(const std::vector<int> &handles, Ready &ready) override
+    {
+        ready.connectionWaiting = !m_accepted;
+        ready.readable.clear();
+        if (!handles.empty() && read < input.size())
+            ready.readable.push_back(kHandle);
+    }
+    int accept() override { return m_accepted ? -1 : (m_accepted = true, kHandle); }
+    int receive(int, uint8_t *buffer, int maxBytes) override
+    {
+        const size_t n = std::min(input.size() - read, size_t(maxBytes));
+        std::copy_n(input.begin() + std::ptrdiff_t(read), n, buffer);
+        read += n;
+        return int(n);
+    }
+    int send(int, const uint8_t *, int count) override { return count; }
+    void shutdownSend(int) override {}
+    void close(int) override {}
+    int listenDescriptor() const override { return -1; }
+    size_t left() const { return input.size() - read; }
+    void add(const net::NetMessage &m) { input.insert(input.end(), m.begin(), m.end()); }
+
+private:
+    static constexpr int kHandle = 7;
+    bool m_accepted = false;
+};
+
+} // namespace
+
+// A held client floods more than the server keeps of it (buttons, which do not coalesce). The
+// step that reads on past the read-ahead reads no more than its bound, however much waits; and
+// the step that reads a stop behind such a flood switches it, not a later one.
+TEST(NetServer, AStopBehindMoreThanTheServerKeepsIsSwitchedInTheStepThatReadsIt)
+{
+    platform::FakeClock clock;
+    FakeNetHost host;
+    host.permit(0, "Stellwerk");
+    auto owned = std::make_unique<MemorySockets>();
+    MemorySockets &sockets = *owned;
+    NetServer server(host, clock, std::move(owned));
+    server.StartNetServer(0);
+    server.ServeNetwork();   // the connection
+    sockets.add(loginRequest("Stellwerk"));
+    server.ServeNetwork();
+    ASSERT_EQ(server.clientRows().size(), 1u);
+    ASSERT_EQ(server.clientRows()[0].name, "Stellwerk");
+    host.waiting[buslink::kWriteSourceNetwork + server.clientRows()[0].handle] = NetServer::kClientWriteBudget;
+
+    const auto flood = [&](size_t bytes) {
+        for (size_t n = 0; n < bytes / net::kMessageSize; ++n)
+            sockets.add(net::stateMessage('T', 3, 0, 1 + int(n % 500), 0));
+    };
+    // No stop in it: one step reads the read-ahead and its bound past it, and leaves the rest.
+    const size_t beyond = NetServer::kReadAhead / 4;
+    flood(NetServer::kReadAhead + NetServer::kOverflowRead + beyond);
+    server.ServeNetwork();
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_GE(sockets.left(), beyond - 16384);
+    EXPECT_LE(sockets.left(), beyond);
+
+    // A stop behind the rest and more than the read-ahead again: the next step switches it.
+    flood(NetServer::kReadAhead + NetServer::kReadAhead / 2);
+    sockets.add(net::stateMessage('Z', 0, 0, 0, 0));
+    flood(NetServer::kReadAhead);
+    server.ServeNetwork();
+    ASSERT_EQ(host.calls, std::vector<std::string>{"power 0"});
+    const auto dropLines = std::count_if(host.log.begin(), host.log.end(), [](const std::string &l) {
+        return l.find("sendet mehr, als der Server halten kann") != std::string::npos;
+    });
+    EXPECT_EQ(dropLines, 1);
+    EXPECT_EQ(server.clientRows().size(), 1u);
+}
+
 // Only the stop goes ahead of what a client sent: its power on waits for its turn behind its
 // writes, held or not, and a stop overrides the power on sent before it (which would switch the
 // power on again behind it); a power on sent after the stop keeps its place.

@@ -129,6 +129,16 @@ TEXTS = [
 (199, "warte auf Melder 2 frei, Adresse ", "waiting for sensor 2 free, address ", "attesa sensore 2 libero, indirizzo ",
  "attente capteur 2 libre, adresse "),
 (180, "Zeit läuft", "Timing", "Cronometro in corso", "Chronométrage"),
+# Names the print jobs carry in the printer's queue: the data sheet and the list.
+(426, "Lok-DB", "Loco DB", "DB loco", "BD loco"),
+(427, "test", "Locomotive list", "Elenco locomotive", "Liste des locomotives"),
+# The data sheet's speed steps: this abbreviation, the step as two digits and ":".
+(428, "FS", "St", "Gr", "Cr"),
+# The file requester of the import of an older database: its title and the name of its pattern.
+(429, "RorOD V2 Import", "RorOD V2 import", "Importazione RorOD V2", "Import RorOD V2"),
+(430, "V2 locobase", "V2 loco database", "Database loco V2", "Base de locos V2"),
+# The name a loco gets when its throttle opens without one: this text and the address.
+(431, "Lok", "Loco", "Loco", "Loco"),
 # A help page nothing on the system can show; the page's path follows.
 (450, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]

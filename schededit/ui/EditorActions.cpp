@@ -42,9 +42,17 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent)
     make(cmd::CopyLines, 22, 0);
     make(cmd::RenameSequence, 24, 47, styleIcon(QStyle::SP_FileDialogInfoView));
     make(cmd::Undo, 0, 48, styleIcon(QStyle::SP_ArrowBack));
-    make(cmd::Help, 26, 50, styleIcon(QStyle::SP_DialogHelpButton))->setShortcut(Qt::Key_F1);
-    m_actions[cmd::Save]->setShortcut(QKeySequence::Save);
-    m_actions[cmd::Open]->setShortcut(QKeySequence::Open);
+    make(cmd::Help, 26, 50, styleIcon(QStyle::SP_DialogHelpButton));
+    // Help, save and open answer their keys wherever the editor has the keyboard: in each of
+    // its windows, in a cell being typed in and in a cell's open drop-down (a modal dialog
+    // keeps them for itself).
+    const std::pair<int, QKeySequence> keys[] = {{cmd::Help, QKeySequence(Qt::Key_F1)},
+                                                 {cmd::Save, QKeySequence(QKeySequence::Save)},
+                                                 {cmd::Open, QKeySequence(QKeySequence::Open)}};
+    for (const auto &[id, key] : keys) {
+        m_actions[id]->setShortcut(key);
+        m_actions[id]->setShortcutContext(Qt::ApplicationShortcut);
+    }
 
     auto *languages = new QActionGroup(this);
     for (int id = cmd::LanguageFirst; id <= cmd::LanguageLast; ++id) {

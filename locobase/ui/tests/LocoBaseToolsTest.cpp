@@ -174,6 +174,58 @@ TEST_F(LocoTools, PrintWithALocoShownOffersItsDataSheet)
     EXPECT_EQ(program->tools().listWindow(), nullptr);
 }
 
+// The names a user meets outside the windows' own texts follow the program's language: the print
+// jobs, the data sheet's speed steps, the import's file requester and the name a throttle gives
+// a loco without one. German keeps its words.
+TEST_F(LocoTools, JobNamesStepLabelsImportRequesterAndThrottleNameFollowTheLanguage)
+{
+    struct Case {
+        int language;
+        const char *sheetJob, *listJob, *step, *importTitle, *importPattern, *throttleName;
+    };
+    QStringList requesters;
+    prompts.chooseFile = [&](const QString &title, const QString &, const QString &pattern, int) {
+        requesters << title + " | " + pattern;
+        return QString();
+    };
+    start();
+    for (const Case &c : {Case{2, "Loco DB", "Locomotive list", "St07:", "RorOD V2 import", "V2 loco database (QX_RorOD.dat)", "Loco12"},
+                          Case{3, "DB loco", "Elenco locomotive", "Gr07:", "Importazione RorOD V2", "Database loco V2 (QX_RorOD.dat)", "Loco12"},
+                          Case{4, "BD loco", "Liste des locomotives", "Cr07:", "Import RorOD V2", "Base de locos V2 (QX_RorOD.dat)", "Loco12"},
+                          Case{1, "Lok-DB", "test", "FS07:", "RorOD V2 Import", "V2 locobase (QX_RorOD.dat)", "Lok12"}}) {
+        SCOPED_TRACE(c.language);
+        program->setLanguage(c.language);
+        jobs.clear();
+        requesters.clear();
+
+        form().setNameText(QStringLiteral("E 94"));
+        program->nameEdited(QStringLiteral("E 94"));
+        program->window()->printAction->trigger();
+        EXPECT_EQ(jobs, QStringList{c.sheetJob});
+        const std::string sheet = pdfText();
+        EXPECT_NE(sheet.find(c.step), std::string::npos) << sheet;
+        if (c.language != 1)
+            EXPECT_EQ(sheet.find("FS07:"), std::string::npos) << sheet;
+
+        jobs.clear();
+        form().setNameText(QString());
+        program->window()->printAction->trigger();
+        ASSERT_NE(program->tools().listWindow(), nullptr);
+        program->tools().listWindow()->findChildren<QPushButton *>().first()->click();
+        EXPECT_EQ(jobs, QStringList{c.listJob});
+        program->tools().listWindow()->close();
+
+        program->window()->importAction->trigger();
+        EXPECT_EQ(requesters, QStringList{QString(c.importTitle) + " | " + c.importPattern});
+
+        // A throttle opened with no name names the loco after its address.
+        form().setNameText(QString());
+        form().addressEdit()->setText(QStringLiteral("12"));
+        program->window()->throttleAction->trigger();
+        EXPECT_EQ(form().nameText(), c.throttleName);
+    }
+}
+
 TEST_F(LocoTools, CategoryRenamedIsOnDiskWhenTheWindowCloses)
 {
     start();

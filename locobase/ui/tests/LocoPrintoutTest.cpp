@@ -31,6 +31,7 @@ LocoTexts printTexts()
     t.ui[119] = "Wert";
     t.ui[157] = "ja";
     t.ui[158] = "nein";
+    t.ui[428] = "FS";
     const char *heads[] = {"Name", "Loktyp", "Epoche", "Adresse", "Typ", "Verz.", "Gefahren", "Wartung"};
     for (int i = 0; i < 8; ++i)
         t.ui[size_t(418 + i)] = heads[i];

@@ -140,6 +140,10 @@ public:
     // still does not fit is dropped (one log line for each time it fills) except the stops,
     // so a stop is found behind any amount of input.
     static constexpr size_t kReadAhead = size_t(1) << 16 << 6;   // 65,536 messages
+    // What a client whose input is full is read on past the read-ahead in one step to find its
+    // stop: more than the socket buffers of both ends hold as the system sets them up, so a stop
+    // already sent is found; an endless flood holds the worker no longer than that.
+    static constexpr size_t kOverflowRead = 4 * kReadAhead;
 
     NetServer(NetServerHost &host, platform::Clock &clock,
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
@@ -194,6 +198,13 @@ private:
         std::vector<uint8_t> output;
         size_t sent = 0;            // bytes of output already sent
     };
+    // The bytes taken from a socket at a time.
+    static constexpr size_t kReceiveBuffer = 16384;
+    // What a counted client's input holds at most while it is full: the read-ahead and the
+    // buffers read on top of it before what does not fit is dropped.
+    static constexpr size_t kInputCapacity = kReadAhead + 2 * kReceiveBuffer;
+    // An input growing past this takes the spare memory.
+    static constexpr size_t kSpareFrom = 1 << 16;
     struct Closing {
         int handle = -1;
         std::vector<uint8_t> output;
@@ -223,13 +234,18 @@ private:
     // before it, which it overrides (they would switch the power on again behind it).
     std::optional<net::NetMessage> takeStop(Client &c);
     // Reads what the client sent: a counted client's input up to kReadAhead in one step (its
-    // bus writes coalesced when it fills, then only its stops kept), another's one buffer
-    // while it holds no whole message. False when the connection is gone.
+    // bus writes coalesced when it fills, then only its stops kept, read on to its next stop
+    // within kOverflowRead), another's one buffer while it holds no whole message. False when
+    // the connection is gone.
     bool readInput(Client &c);
+    // Room for `more` bytes in the client's input, grown as a vector grows but to no more than a
+    // full input holds; a client that floods takes the spare memory when it is large enough.
+    void makeRoom(Client &c, size_t more);
     // Whether the counted client's input is full (coalesced first); logs when it becomes so.
     void noteInputFill(Client &c);
-    // Of the whole messages of the input from byte `from` on, only the stops stay.
-    static void dropOverflow(Client &c, size_t from);
+    // Of the whole messages of the input from byte `from` on, only the stops stay; true when
+    // one of them stayed.
+    static bool dropOverflow(Client &c, size_t from);
     // A log line: the desk's language text with the values for %1, %2...
     void say(int text, const std::vector<std::string> &values);
     static std::string clientLabel(const Client &c);
@@ -264,6 +280,10 @@ private:
     std::vector<Closing> m_closing;
     std::vector<Relay> m_relays;
     platform::NetSockets::Ready m_ready;
+    // Memory for a flooding client's input, touched once: the input of a gone client (the
+    // largest), or a full input's worth made when the server starts. Fresh memory would cost a
+    // page fault for every page while that client's stop waits behind what is read.
+    std::vector<uint8_t> m_spareInput;
     size_t m_nextClient = 0;
     bool m_heartbeatOn = true;
 };

@@ -3,10 +3,12 @@
 #include "EditorTestSupport.h"
 
 #include "JumpReportWindow.h"
+#include "LayoutViewWindow.h"
 #include "TimetableGridWindow.h"
 #include "common/ui/RealInput.h"
 #include "common/ui/StoredValuesInput.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -511,6 +513,94 @@ TEST(GridWindowXcb, CtrlZAfterOpeningAnotherTimetableWritesNothingIntoIt)
     f.editor->HandleMenuCommand(cmd::Save);
     const std::string saved = f.bytes("Fahrplan/DEMO.FP3");
     EXPECT_EQ(saved.substr(0, saved.rfind("; ")), original.substr(0, original.rfind("; ")));
+}
+
+// Help (F1), open (Ctrl+O) and save (Ctrl+S) reach the editor from wherever the keyboard is:
+// a cell being typed in, a cell's open drop-down, the jump report and the layout view. The
+// save writes the value typed last, even while its cell is still being edited.
+TEST(GridWindowXcb, HelpOpenAndSaveKeysWorkFromEveryWindowAndFromAnOpenCell)
+{
+    constexpr int kRow = 20;   // a free line of the demo's first sequence
+    // Each case types its own number into a line, then puts the keyboard in its place.
+    struct Case {
+        const char *where;
+        QString number;
+        std::function<bool(XcbEditor &, const QString &)> place;
+    };
+    const auto requested = [](XcbEditor &f, const QString &block) {
+        return f.clickCell(kRow, col::Group) && f.at(kRow, col::Group) && f.blockRequest(kRow, block) &&
+               ri::typeText(QStringLiteral("E 94")) && f.keysTo(QStringLiteral("Tab Tab Tab Tab"), kRow + 1, col::Group);
+    };
+    const std::vector<Case> cases = {
+        {"a cell being typed in", QStringLiteral("701"),
+         [](XcbEditor &f, const QString &block) {
+             return f.clickCell(kRow, col::Group) && f.at(kRow, col::Group) &&
+                    f.typeTo(QStringLiteral("ba"), kRow, col::Value1) && ri::typeText(block);
+         }},
+        {"a cell's drop-down open", QStringLiteral("702"),
+         [](XcbEditor &f, const QString &block) {
+             if (!(f.clickCell(kRow, col::Group) && f.at(kRow, col::Group) &&
+                   f.typeTo(QStringLiteral("tb"), kRow, col::Value1) && ri::typeText(block) &&
+                   f.keysTo(QStringLiteral("Tab"), kRow, col::Value2)))
+                 return false;
+             QComboBox *box = nullptr;
+             return ri::waitFor([&] {
+                        box = f.grid->view().findChild<QComboBox *>(QStringLiteral("gridDropDown"));
+                        return box && box->hasFocus();
+                    }) &&
+                    ri::pressKeys(QStringLiteral("alt+Down")) && ri::waitFor([&] { return box->view()->isVisible(); });
+         }},
+        {"the jump report", QStringLiteral("703"),
+         [&](XcbEditor &f, const QString &block) {
+             f.editor->document().jumpDisplay = true;
+             if (!(requested(f, block) && f.clickCell(1, col::Group) && f.at(1, col::Group) &&
+                   ri::pressKeys(QStringLiteral("ctrl+l"))))
+                 return false;
+             QWidget *report = nullptr;
+             return ri::waitFor([&] {
+                        for (QWidget *w : QApplication::topLevelWidgets())
+                            if (qobject_cast<JumpReportWindow *>(w) && w->isVisible())
+                                report = w;
+                        return report != nullptr;
+                    }) &&
+                    ri::showFocused(*report);
+         }},
+        {"the layout view", QStringLiteral("704"),
+         [&](XcbEditor &f, const QString &block) {
+             if (!requested(f, block))
+                 return false;
+             if (!f.editor->layout().loaded())
+                 f.dialogs.fileNames.push_back(QStringLiteral("Demo.bws"));
+             f.editor->HandleMenuCommand(cmd::LayoutView);
+             f.dialogs.fileNames.clear();
+             return f.editor->layoutView() && ri::showFocused(*f.editor->layoutView());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        XcbEditor f(true);
+        ASSERT_TRUE(f.shown());
+        ASSERT_TRUE(c.place(f, c.number));
+        const std::string number = "," + c.number.toStdString() + ",";
+
+        const size_t pages = f.dialogs.helpPages.size();
+        ASSERT_TRUE(ri::pressKeys(QStringLiteral("F1")));
+        EXPECT_TRUE(ri::waitFor([&] { return f.dialogs.helpPages.size() == pages + 1; }));
+
+        // Open asks to keep the changes first (cancelled here) or shows its requester.
+        f.dialogs.answers.push_back(EditorDialogs::Answer::Cancel);
+        const size_t asked = f.dialogs.questions.size() + f.dialogs.requesterTitles.size();
+        ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+o")));
+        EXPECT_TRUE(ri::waitFor([&] { return f.dialogs.questions.size() + f.dialogs.requesterTitles.size() == asked + 1; }));
+        EXPECT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+
+        ASSERT_EQ(f.bytes("Fahrplan/DEMO.FP3").find(number), std::string::npos);
+        ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+s")));
+        EXPECT_TRUE(ri::waitFor([&] { return f.bytes("Fahrplan/DEMO.FP3").find(number) != std::string::npos; }))
+            << f.bytes("Fahrplan/DEMO.FP3");
+        EXPECT_FALSE(f.editor->document().modified);
+        EXPECT_TRUE(f.dialogs.messages.empty()) << f.dialogs.messages[0].text.toStdString();
+    }
 }
 
 // A loco completed as it is typed ("V" shows "V 100") is stored as the field shows it.
