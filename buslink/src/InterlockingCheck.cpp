@@ -19,30 +19,40 @@ namespace buslink {
 
 namespace {
 
-// The activation elements of a route that is set and holds what it names; empty for any
-// other route.
-std::vector<const diagram::RouteElement *> elementsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+// The activation elements of a route that is set and holds what it names, as a span of the
+// list; empty for any other route.
+std::pair<size_t, size_t> elementsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
 {
-    std::vector<const diagram::RouteElement *> elements;
     const diagram::Route &route = l.routes[size_t(r)];
-    if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
-        || route.firstActivationElement < 1)
-        return elements;
+    if ((route.state != RouteSetManual && route.state != RouteSetTimetable) || route.firstActivationElement < 1
+        || !routes.holdsItsObjects(r))
+        return {0, 0};
     const auto &list = l.activationElements;
-    for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
-        elements.push_back(&list[i]);
-    return elements;
+    const size_t first = size_t(route.firstActivationElement) - 1;
+    size_t end = first;
+    while (end < list.size() && list[end].route == r)
+        ++end;
+    return {std::min(first, end), end};
 }
 
-// The turnout positions a set route put (turnout -> position, the last element naming it);
-// empty for a route that is not set and holding what it names.
-std::map<int, int> positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+// The turnout positions a set route put (turnout, position; the last element naming a turnout
+// counts); empty for a route that is not set and holding what it names. Filled into `wanted`,
+// which is kept between calls.
+void positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r, std::vector<std::pair<int, int>> &wanted)
 {
-    std::map<int, int> wanted;
-    for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r))
-        if (e->kind == diagram::KindTurnout && (e->state == "0" || e->state == "1"))
-            wanted[int(int16_t(e->element))] = e->state == "1" ? 1 : 0;
-    return wanted;
+    wanted.clear();
+    const auto [first, end] = elementsOfSetRoute(l, routes, r);
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteElement &e = l.activationElements[i];
+        if (e.kind != diagram::KindTurnout || (e.state != "0" && e.state != "1"))
+            continue;
+        const int n = int(int16_t(e.element)), position = e.state == "1" ? 1 : 0;
+        const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto &w) { return w.first == n; });
+        if (it != wanted.end())
+            it->second = position;
+        else
+            wanted.emplace_back(n, position);
+    }
 }
 
 // A route being set or set, by its check.
@@ -56,9 +66,10 @@ bool settingOrSet(const RouteRunner &routes, int route)
 // (or let it go behind the train): the desk never commands it elsewhere.
 void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, FaultText &out)
 {
+    std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
+        positionsOfSetRoute(l, routes, r, wanted);
         for (const auto &[n, position] : wanted) {
             if (n < 1 || size_t(n) >= l.turnouts.size() || InterlockingGate(l).routeLetGo(r, diagram::KindTurnout, n))
                 continue;
@@ -127,9 +138,10 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     const InterlockingGate gate(l);
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
+    std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
+        positionsOfSetRoute(l, routes, r, wanted);
         for (const auto &[n, position] : wanted) {
             if (n < 1 || size_t(n) >= l.turnouts.size() || gate.routeLetGo(r, diagram::KindTurnout, n))
                 continue;
@@ -146,8 +158,12 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     // A set route's SX bits show at the station as its elements set them (the last element
     // naming a bit counts).
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
+        const auto [first, end] = elementsOfSetRoute(l, routes, r);
+        if (first == end)
+            continue;
         std::map<std::tuple<int, int, int>, int> wanted; // (line, address, bit) -> value
-        for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r)) {
+        for (size_t i = first; i < end; ++i) {
+            const diagram::RouteElement *e = &l.activationElements[i];
             if (e->kind != diagram::KindSxBit)
                 continue;
             const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(e->state);

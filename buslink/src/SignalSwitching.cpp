@@ -2,6 +2,7 @@
 #include "buslink/SignalSwitching.h"
 
 #include "buslink/InterlockingGate.h"
+#include "diagram/LayoutLinks.h"
 
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -348,11 +349,15 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
             m_seenReservation[n] = blocks[n].reservation + 1;
     }
     const InterlockingGate gate(m_ctx.layout);
-    for (size_t n = 1; n < blocks.size(); ++n) {
-        if (blocks[n].reservation == m_seenReservation[n])
+    // Only a block some signal names can take a proceed into a changed hold. (The links are
+    // looked up afresh for each block: a switch below must not leave a stale list.)
+    for (size_t i = 0; i < diagram::layoutLinks(m_ctx.layout).blocksWithSignals().size(); ++i) {
+        const int block = diagram::layoutLinks(m_ctx.layout).blocksWithSignals()[i];
+        const size_t n = size_t(block);
+        if (n >= blocks.size() || blocks[n].reservation == m_seenReservation[n])
             continue;
         m_seenReservation[n] = blocks[n].reservation;
-        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, int(n))) {
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block)) {
             diagram::Signal *s = signalAt(signal);
             // A stop is never refused; a proceed stands only where the holds let it lead.
             if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)

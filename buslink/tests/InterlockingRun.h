@@ -669,7 +669,12 @@ public:
     std::string after(const diagram::Layout &l, int64_t nowMs, const std::vector<std::string> &log, size_t &seen)
     {
         std::string out;
-        const std::string abandoned = m_text(604), held = m_text(780);
+        // The texts are looked up only when there are lines to read.
+        std::string abandoned, held;
+        if (seen < log.size()) {
+            abandoned = m_text(604);
+            held = m_text(780);
+        }
         for (; seen < log.size(); ++seen) {
             const std::string &line = log[seen];
             const size_t at = line.find(abandoned);

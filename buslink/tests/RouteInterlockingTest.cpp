@@ -2067,6 +2067,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.host.operationLog.clear();
         rig.desk.log.clear();
         rig.desk.net.clear();
+        rig.reporter.busLog.clear();
+        rig.reporter.logLines.clear();
+        rig.reporter.netMessages.clear();
+        rig.reporter.messages.clear();
         deskLogSeen = routeLogSeen = waitLogSeen = 0;
     }
     std::fprintf(stderr,
