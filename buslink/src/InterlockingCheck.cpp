@@ -9,6 +9,7 @@
 #include "diagram/SxBitElement.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -210,6 +211,61 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
                 out << "signal " << n << " held for '" << s.requestLoco << "' shows proceed at the station into block "
                     << b << " held for '" << block.requestLoco << "'\n";
             }
+        }
+    }
+    return out.str();
+}
+
+std::string checkSignalsAtRest(const diagram::Layout &l, const RestCheck &check)
+{
+    FaultText out;
+    auto bitOf = [](int value, int bit) { return bit >= 1 && bit <= 8 && ((value >> (bit - 1)) & 1) != 0; };
+    auto validLine = [](int line) { return line >= 0 && line <= 8; };
+    auto occupied = [&](int n) {
+        const diagram::Block &b = l.blocks[size_t(n)];
+        if (b.address >= 1 && b.bit >= 1 && validLine(b.busLine))
+            return bitOf(check.busByte(b.busLine, b.address), b.bit);
+        return b.state == 1 || b.state == 3 || b.state == 5;
+    };
+    // Whether the turnout lies diverging as the bus shows it.
+    auto diverging = [&](const diagram::Turnout &t) {
+        const bool inverted = (t.inverted != 0) != check.turnoutBitsInverted;
+        if (t.feedbackAddress >= 1 && !check.feedbackIgnored && validLine(t.busLine))
+            return bitOf(check.busByte(t.busLine, t.feedbackAddress), t.bit) == inverted; // set: straight
+        return bitOf(check.stationByte(t.busLine, t.address), t.bit) != inverted;
+    };
+    const int signalCount = int(l.signals.size()) - 1;
+    auto validBlock = [&](int n) { return n >= 1 && size_t(n) < l.blocks.size() ? n : 0; };
+    for (int n = 1; n <= signalCount; ++n) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (s.type < 1 || s.type > 7 || s.block <= 0)
+            continue;
+        std::array<int, 2> guarded{validBlock(s.block), validBlock(s.secondBlock)};
+        if (s.type <= 5 && s.turnout >= 1 && size_t(s.turnout) < l.turnouts.size())
+            guarded = {diverging(l.turnouts[size_t(s.turnout)]) ? validBlock(s.secondBlock) : validBlock(s.block), 0};
+        if (guarded[0] == 0 && guarded[1] == 0)
+            continue;
+        bool stop = false, reserved = false;
+        for (const int b : guarded)
+            if (b > 0) {
+                stop = stop || occupied(b);
+                reserved = reserved || l.blocks[size_t(b)].state >= 2 || !l.blocks[size_t(b)].requestLoco.empty();
+            }
+        bool partner = false;
+        for (int m = 1; m <= signalCount; ++m)
+            partner = partner
+                || (m != n && l.signals[size_t(m)].type >= 1
+                    && (l.signals[size_t(m)].partnerSignal == n || l.signals[size_t(m)].partnerSignal2 == n));
+        const bool onBus = diagram::signalHasBusAddress(s) && validLine(s.busLine);
+        const int aspect = onBus ? diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address)) : int(s.aspect);
+        const int shown = diagram::signalShown(s.type, s.inverted != 0, aspect);
+        const char *where = onBus ? " at the station" : " on the diagram";
+        if (stop && shown != diagram::ShownHp0) {
+            out << "signal " << n << " shows " << shown << where << " at rest over its occupied block\n";
+        } else if (!stop && !partner && !reserved && shown != diagram::ShownHp1
+                   && diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1) >= 0) {
+            out << "signal " << n << " shows " << shown << where
+                << " at rest with the blocks it guards free, where the automatic signals give proceed\n";
         }
     }
     return out.str();

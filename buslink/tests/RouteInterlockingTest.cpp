@@ -1732,6 +1732,58 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         ++pairProbes;
     };
 
+    // Every few thousand steps everything comes to rest: every route and block request reset
+    // (WorkerCommand 19), the sequences' marks and the signals' holds given back, trains
+    // standing where they are, the automatic signals switched off and on again with
+    // "SigSchalten" set, and time passing until nothing waits. Then every signal shows what
+    // the automatic rule gives, judged on the bus and the layout alone (checkSignalsAtRest).
+    int rests = 0;
+    auto comeToRest = [&] {
+        rig.runner.StoreAutoRouteSwitch(false);
+        struct AutoRoutesBack {
+            RouteRig &rig;
+            ~AutoRoutesBack() { rig.runner.StoreAutoRouteSwitch(true); }
+        } back{rig};
+        auto settled = [&] {
+            for (int r = 1; r <= kRoutes; ++r)
+                if (const int st = rig.state(r); st >= 1 && st <= 11)
+                    return false;
+            return !rig.outputs.signals.batch().active && !rig.outputs.turnouts.batch().active;
+        };
+        rig.runner.ResetAllRoutes();
+        opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
+        if (!probeCycles(settled)) {
+            ADD_FAILURE() << "seed " << seed << ", at rest after step " << probeStep << ": the routes did not come to rest\n" << dump(rig);
+            return;
+        }
+        for (const int sequence : {1, 2}) {
+            runLine(48, {}, {}, sequence);
+            marks.markingCommand(sequence, 48);
+        }
+        // Signals still held for a loco: their holder gives them back (the timetable's SF).
+        for (int n = 1; n <= kSignals + 1; ++n)
+            if (const std::string holder = rig.layout.signals[size_t(n)].requestLoco; !holder.empty())
+                timetable.command(63, std::to_string(n), holder);
+        const bool wasOn = rig.settings.autoSignals;
+        rig.switchSettings.sigSchalten = 1;
+        setAutoSignals(false);
+        setAutoSignals(true);
+        int cycles = 0;
+        const bool quiet = probeCycles([&] {
+            return ++cycles > 20 && settled() && rig.outputs.signals.delayedAspects().empty()
+                && rig.link.writeQueue().empty();
+        });
+        EXPECT_TRUE(quiet) << "seed " << seed << ", at rest after step " << probeStep << ": the automatic signals did not finish\n" << dump(rig);
+        RestCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
+                        [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; },
+                        rig.switchSettings.drehen != 0, rig.switchSettings.rmAus != 0};
+        EXPECT_EQ(checkSignalsAtRest(rig.layout, check), "") << "seed " << seed << ", at rest after step " << probeStep << "\n" << dump(rig);
+        rig.switchSettings.sigSchalten = 0;
+        if (!wasOn)
+            setAutoSignals(false);
+        ++rests;
+    };
+
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         releases.before(rig.layout);
@@ -2061,6 +2113,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (HasFailure())
                 return;
         }
+        if (step % 2000 == 1999) {
+            probeStep = step;
+            comeToRest();
+            if (HasFailure())
+                return;
+        }
         // The recorders would otherwise grow with every step.
         rig.drawer.calls.clear();
         rig.host.netMessages.clear();
@@ -2075,10 +2133,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
-                 "probes %d/%d/%d release waits %d/%d loco %d/%d\n",
+                 "probes %d/%d/%d release waits %d/%d loco %d/%d rests %d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
                  followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits,
-                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops);
+                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops, rests);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
