@@ -348,7 +348,6 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         for (size_t n = 0; n < blocks.size(); ++n)
             m_seenReservation[n] = blocks[n].reservation + 1;
     }
-    const InterlockingGate gate(m_ctx.layout);
     // Only a block some signal names can take a proceed into a changed hold. (The links are
     // looked up afresh for each block: a switch below must not leave a stale list.)
     for (size_t i = 0; i < diagram::layoutLinks(m_ctx.layout).blocksWithSignals().size(); ++i) {
@@ -357,14 +356,23 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         if (n >= blocks.size() || blocks[n].reservation == m_seenReservation[n])
             continue;
         m_seenReservation[n] = blocks[n].reservation;
-        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block)) {
-            diagram::Signal *s = signalAt(signal);
-            // A stop is never refused; a proceed stands only where the holds let it lead.
-            if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-                && !gate.mayLeadInto(signal).allowed() && storeShown(*s, diagram::ShownHp0))
-                SetSignalAspect(signal, OriginRoute);
-        }
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block))
+            stopWhereItMayNotLead(signal);
     }
+}
+
+void SignalSwitching::holdBegan(int signal)
+{
+    stopWhereItMayNotLead(signal);
+}
+
+void SignalSwitching::stopWhereItMayNotLead(int signal)
+{
+    diagram::Signal *s = signalAt(signal);
+    // A stop is never refused; a proceed stands only where the holds let it lead.
+    if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
+        && !InterlockingGate(m_ctx.layout).mayLeadInto(signal).allowed() && storeShown(*s, diagram::ShownHp0))
+        SetSignalAspect(signal, OriginRoute);
 }
 
 void SignalSwitching::startBatch(int mode)
