@@ -1231,3 +1231,22 @@ TEST(InterlockingGate, AHeldPartnerKeepsTheStopItsOwnBitsGotInTheSameByte)
     EXPECT_EQ(diagram::signalShown(partner.type, true, partner.aspect), diagram::ShownHp0);
     EXPECT_EQ(shownAtStation(rig, partner), diagram::ShownHp0);
 }
+
+// Routes 1 and 3, set for one loco, share block 1. The global reset (every route, then every
+// block request) frees the block: neither route, both being taken back, holds it any more, also
+// once the loco requests it again by hand, whichever of them the block named.
+TEST(InterlockingGate, ABlockTheGlobalResetFreedIsHeldByNoneOfTheRoutesSharingIt)
+{
+    RouteRig rig;
+    opsdesk::BlockRequestHost blocks;
+    for (const int route : {1, 3}) {
+        ASSERT_EQ(rig.runner.RequestRouteActivation(route, 1, 1, "BR01", 0), 1);
+        ASSERT_TRUE(rig.setToState(route, RouteSetTimetable));
+    }
+    rig.runner.ResetAllRoutes();
+    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
+    ASSERT_EQ(rig.blockState(1), 0);
+    EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
+    EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
+}
