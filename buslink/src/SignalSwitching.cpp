@@ -348,10 +348,11 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         for (size_t n = 0; n < blocks.size(); ++n)
             m_seenReservation[n] = blocks[n].reservation + 1;
     }
-    // Only a block some signal names can take a proceed into a changed hold. (The links are
-    // looked up afresh for each block: a switch below must not leave a stale list.)
-    for (size_t i = 0; i < diagram::layoutLinks(m_ctx.layout).blocksWithSignals().size(); ++i) {
-        const int block = diagram::layoutLinks(m_ctx.layout).blocksWithSignals()[i];
+    // Only a block some signal names can take a proceed into a changed hold. (A copy of the
+    // links' list: a switch below must not leave a stale one.)
+    const auto &withSignals = diagram::layoutLinks(m_ctx.layout).blocksWithSignals();
+    m_blocksWithSignals.assign(withSignals.begin(), withSignals.end());
+    for (const int block : m_blocksWithSignals) {
         const size_t n = size_t(block);
         if (n >= blocks.size() || blocks[n].reservation == m_seenReservation[n])
             continue;

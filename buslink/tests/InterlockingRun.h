@@ -140,8 +140,8 @@ public:
                     owned.insert({ e.kind, e.element });
         }
         for (int r1 = 1; r1 <= kRoutes; ++r1)
-            for (int r2 = r1 + 1; r2 <= kRoutes; ++r2) {
-                if (l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
+            for (int r2 = r1 + 1; r2 <= kRoutes && !m_owned[size_t(r1)].empty(); ++r2) {
+                if (m_owned[size_t(r2)].empty() || l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
                     continue; // one loco's routes may share its own reservations
                 for (const auto &o : m_owned[size_t(r1)])
                     if (m_owned[size_t(r2)].count(o))

@@ -105,6 +105,7 @@ private:
 
     SwitchingContext m_ctx;
     int m_writingRoute = 0;   // the route whose signal element writes now, else 0
+    std::vector<int> m_blocksWithSignals; // kept between cycles: no allocation each cycle
     std::deque<DelayedAspect> m_delayed;
     SwitchBatch m_batch;
     std::vector<uint32_t> m_seenReservation; // each block's reservation number at the last judging
