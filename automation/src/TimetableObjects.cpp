@@ -625,6 +625,7 @@ void TimetableObjects::signalCommand(Step &step)
         if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindSignal, n, loco).allowed() &&
             sig.requestLoco.empty()) {
             buslink::Interlocking(m_host.layout()).holdSignal(sig, loco);
+            m_host.signalHoldBegan(n);
             mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
             text = "   anfordern von Lok: " + loco + "   -> ok";

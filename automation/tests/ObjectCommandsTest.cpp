@@ -67,6 +67,7 @@ struct FakeObjectHost final : ObjectCommandHost {
         return true;
     }
     void signalHoldEnded(int signal) override { calls.push_back("signal " + std::to_string(signal) + " let go"); }
+    void signalHoldBegan(int signal) override { calls.push_back("signal " + std::to_string(signal) + " taken"); }
     buslink::GateAnswer switchTurnout(int turnout, int mode, const buslink::GateRequester &) override
     {
         calls.push_back("turnout " + std::to_string(turnout) + " " + std::to_string(mode));

@@ -234,7 +234,11 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         Interlocking(m_layout).showAspect(*p, int8_t(aspectFromByte(*p, value)));
     } else if (r != 0 && !(twoBit && pair == 2)) {
         // The partner shows what this signal shows, by its own type and inversion, and is held
-        // at stop over its own occupied block (SH1 is not repeated).
+        // at stop over its own occupied block (SH1 is not repeated). On the same byte its record
+        // first takes what its own bits in this byte give it: a held partner keeps that, not
+        // the aspect it had before the byte (the walk reaches its own bits only later).
+        if (r == 6 || r == 3)
+            Interlocking(m_layout).showAspect(*p, int8_t(aspectFromByte(*p, value)));
         const int wanted =
             InterlockingGate(m_layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p));
         if (r == 7) {

@@ -9,6 +9,7 @@
 #include "diagram/SxBitElement.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -19,30 +20,40 @@ namespace buslink {
 
 namespace {
 
-// The activation elements of a route that is set and holds what it names; empty for any
-// other route.
-std::vector<const diagram::RouteElement *> elementsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+// The activation elements of a route that is set and holds what it names, as a span of the
+// list; empty for any other route.
+std::pair<size_t, size_t> elementsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
 {
-    std::vector<const diagram::RouteElement *> elements;
     const diagram::Route &route = l.routes[size_t(r)];
-    if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
-        || route.firstActivationElement < 1)
-        return elements;
+    if ((route.state != RouteSetManual && route.state != RouteSetTimetable) || route.firstActivationElement < 1
+        || !routes.holdsItsObjects(r))
+        return {0, 0};
     const auto &list = l.activationElements;
-    for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
-        elements.push_back(&list[i]);
-    return elements;
+    const size_t first = size_t(route.firstActivationElement) - 1;
+    size_t end = first;
+    while (end < list.size() && list[end].route == r)
+        ++end;
+    return {std::min(first, end), end};
 }
 
-// The turnout positions a set route put (turnout -> position, the last element naming it);
-// empty for a route that is not set and holding what it names.
-std::map<int, int> positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+// The turnout positions a set route put (turnout, position; the last element naming a turnout
+// counts); empty for a route that is not set and holding what it names. Filled into `wanted`,
+// which is kept between calls.
+void positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r, std::vector<std::pair<int, int>> &wanted)
 {
-    std::map<int, int> wanted;
-    for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r))
-        if (e->kind == diagram::KindTurnout && (e->state == "0" || e->state == "1"))
-            wanted[int(int16_t(e->element))] = e->state == "1" ? 1 : 0;
-    return wanted;
+    wanted.clear();
+    const auto [first, end] = elementsOfSetRoute(l, routes, r);
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteElement &e = l.activationElements[i];
+        if (e.kind != diagram::KindTurnout || (e.state != "0" && e.state != "1"))
+            continue;
+        const int n = int(int16_t(e.element)), position = e.state == "1" ? 1 : 0;
+        const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto &w) { return w.first == n; });
+        if (it != wanted.end())
+            it->second = position;
+        else
+            wanted.emplace_back(n, position);
+    }
 }
 
 // A route being set or set, by its check.
@@ -56,9 +67,10 @@ bool settingOrSet(const RouteRunner &routes, int route)
 // (or let it go behind the train): the desk never commands it elsewhere.
 void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, FaultText &out)
 {
+    std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
+        positionsOfSetRoute(l, routes, r, wanted);
         for (const auto &[n, position] : wanted) {
             if (n < 1 || size_t(n) >= l.turnouts.size() || InterlockingGate(l).routeLetGo(r, diagram::KindTurnout, n))
                 continue;
@@ -127,9 +139,10 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     const InterlockingGate gate(l);
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
+    std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
+        positionsOfSetRoute(l, routes, r, wanted);
         for (const auto &[n, position] : wanted) {
             if (n < 1 || size_t(n) >= l.turnouts.size() || gate.routeLetGo(r, diagram::KindTurnout, n))
                 continue;
@@ -146,8 +159,12 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     // A set route's SX bits show at the station as its elements set them (the last element
     // naming a bit counts).
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
+        const auto [first, end] = elementsOfSetRoute(l, routes, r);
+        if (first == end)
+            continue;
         std::map<std::tuple<int, int, int>, int> wanted; // (line, address, bit) -> value
-        for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r)) {
+        for (size_t i = first; i < end; ++i) {
+            const diagram::RouteElement *e = &l.activationElements[i];
             if (e->kind != diagram::KindSxBit)
                 continue;
             const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(e->state);
@@ -194,6 +211,61 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
                 out << "signal " << n << " held for '" << s.requestLoco << "' shows proceed at the station into block "
                     << b << " held for '" << block.requestLoco << "'\n";
             }
+        }
+    }
+    return out.str();
+}
+
+std::string checkSignalsAtRest(const diagram::Layout &l, const RestCheck &check)
+{
+    FaultText out;
+    auto bitOf = [](int value, int bit) { return bit >= 1 && bit <= 8 && ((value >> (bit - 1)) & 1) != 0; };
+    auto validLine = [](int line) { return line >= 0 && line <= 8; };
+    auto occupied = [&](int n) {
+        const diagram::Block &b = l.blocks[size_t(n)];
+        if (b.address >= 1 && b.bit >= 1 && validLine(b.busLine))
+            return bitOf(check.busByte(b.busLine, b.address), b.bit);
+        return b.state == 1 || b.state == 3 || b.state == 5;
+    };
+    // Whether the turnout lies diverging as the bus shows it.
+    auto diverging = [&](const diagram::Turnout &t) {
+        const bool inverted = (t.inverted != 0) != check.turnoutBitsInverted;
+        if (t.feedbackAddress >= 1 && !check.feedbackIgnored && validLine(t.busLine))
+            return bitOf(check.busByte(t.busLine, t.feedbackAddress), t.bit) == inverted; // set: straight
+        return bitOf(check.stationByte(t.busLine, t.address), t.bit) != inverted;
+    };
+    const int signalCount = int(l.signals.size()) - 1;
+    auto validBlock = [&](int n) { return n >= 1 && size_t(n) < l.blocks.size() ? n : 0; };
+    for (int n = 1; n <= signalCount; ++n) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (s.type < 1 || s.type > 7 || s.block <= 0)
+            continue;
+        std::array<int, 2> guarded{validBlock(s.block), validBlock(s.secondBlock)};
+        if (s.type <= 5 && s.turnout >= 1 && size_t(s.turnout) < l.turnouts.size())
+            guarded = {diverging(l.turnouts[size_t(s.turnout)]) ? validBlock(s.secondBlock) : validBlock(s.block), 0};
+        if (guarded[0] == 0 && guarded[1] == 0)
+            continue;
+        bool stop = false, reserved = false;
+        for (const int b : guarded)
+            if (b > 0) {
+                stop = stop || occupied(b);
+                reserved = reserved || l.blocks[size_t(b)].state >= 2 || !l.blocks[size_t(b)].requestLoco.empty();
+            }
+        bool partner = false;
+        for (int m = 1; m <= signalCount; ++m)
+            partner = partner
+                || (m != n && l.signals[size_t(m)].type >= 1
+                    && (l.signals[size_t(m)].partnerSignal == n || l.signals[size_t(m)].partnerSignal2 == n));
+        const bool onBus = diagram::signalHasBusAddress(s) && validLine(s.busLine);
+        const int aspect = onBus ? diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address)) : int(s.aspect);
+        const int shown = diagram::signalShown(s.type, s.inverted != 0, aspect);
+        const char *where = onBus ? " at the station" : " on the diagram";
+        if (stop && shown != diagram::ShownHp0) {
+            out << "signal " << n << " shows " << shown << where << " at rest over its occupied block\n";
+        } else if (!stop && !partner && !reserved && shown != diagram::ShownHp1
+                   && diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1) >= 0) {
+            out << "signal " << n << " shows " << shown << where
+                << " at rest with the blocks it guards free, where the automatic signals give proceed\n";
         }
     }
     return out.str();

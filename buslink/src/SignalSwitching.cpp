@@ -2,6 +2,7 @@
 #include "buslink/SignalSwitching.h"
 
 #include "buslink/InterlockingGate.h"
+#include "diagram/LayoutLinks.h"
 
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -347,19 +348,32 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         for (size_t n = 0; n < blocks.size(); ++n)
             m_seenReservation[n] = blocks[n].reservation + 1;
     }
-    const InterlockingGate gate(m_ctx.layout);
-    for (size_t n = 1; n < blocks.size(); ++n) {
-        if (blocks[n].reservation == m_seenReservation[n])
+    // Only a block some signal names can take a proceed into a changed hold. (A copy of the
+    // links' list: a switch below must not leave a stale one.)
+    const auto &withSignals = diagram::layoutLinks(m_ctx.layout).blocksWithSignals();
+    m_blocksWithSignals.assign(withSignals.begin(), withSignals.end());
+    for (const int block : m_blocksWithSignals) {
+        const size_t n = size_t(block);
+        if (n >= blocks.size() || blocks[n].reservation == m_seenReservation[n])
             continue;
         m_seenReservation[n] = blocks[n].reservation;
-        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, int(n))) {
-            diagram::Signal *s = signalAt(signal);
-            // A stop is never refused; a proceed stands only where the holds let it lead.
-            if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-                && !gate.mayLeadInto(signal).allowed() && storeShown(*s, diagram::ShownHp0))
-                SetSignalAspect(signal, OriginRoute);
-        }
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block))
+            stopWhereItMayNotLead(signal);
     }
+}
+
+void SignalSwitching::holdBegan(int signal)
+{
+    stopWhereItMayNotLead(signal);
+}
+
+void SignalSwitching::stopWhereItMayNotLead(int signal)
+{
+    diagram::Signal *s = signalAt(signal);
+    // A stop is never refused; a proceed stands only where the holds let it lead.
+    if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
+        && !InterlockingGate(m_ctx.layout).mayLeadInto(signal).allowed() && storeShown(*s, diagram::ShownHp0))
+        SetSignalAspect(signal, OriginRoute);
 }
 
 void SignalSwitching::startBatch(int mode)

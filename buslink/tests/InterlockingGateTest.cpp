@@ -1200,3 +1200,53 @@ TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
         EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
     }
 }
+
+// Signal 5 is repeated by its inverted partner 6 on the same byte; 6, held for E10, shows
+// proceed. Another controller writes the byte with 5 at its two-bit aspect and 6 at stop: the
+// partner, held, keeps what its own bits in that byte give it, the stop, and is not put back to
+// the proceed it showed before.
+TEST(InterlockingGate, AHeldPartnerKeepsTheStopItsOwnBitsGotInTheSameByte)
+{
+    RouteRig rig;
+    diagram::Signal &main = rig.layout.signals[5];
+    diagram::Signal &partner = rig.layout.signals[6];
+    main.partnerSignal = 6;
+    partner.inverted = 0x80;
+    rig.index.rebuildSignalLinks(rig.layout);
+    rig.layout.linksChanged();
+    ASSERT_EQ(main.address, partner.address);
+    auto fromOutside = [&](int value) {
+        rig.bus.bytes[1][size_t(main.address)] = uint8_t(value);
+        rig.link.evaluateAndStore(1, main.address, value);
+        rig.drain();
+    };
+    const int byte = rig.link.image().get(1, main.address);
+    fromOutside(diagram::withSignalBits(byte, partner, diagram::signalAspectFor(partner.type, true, diagram::ShownHp1)));
+    ASSERT_EQ(diagram::signalShown(partner.type, true, partner.aspect), diagram::ShownHp1);
+    kvtest::held(partner.requestLoco) = "E10";
+    const int both = diagram::withSignalBits(
+        diagram::withSignalBits(rig.link.image().get(1, main.address), main, diagram::signalAspectFromPattern(main.type, 3)),
+        partner, diagram::signalAspectFor(partner.type, true, diagram::ShownHp0));
+    fromOutside(both);
+    EXPECT_EQ(diagram::signalShown(partner.type, true, partner.aspect), diagram::ShownHp0);
+    EXPECT_EQ(shownAtStation(rig, partner), diagram::ShownHp0);
+}
+
+// Routes 1 and 3, set for one loco, share block 1. The global reset (every route, then every
+// block request) frees the block: neither route, both being taken back, holds it any more, also
+// once the loco requests it again by hand, whichever of them the block named.
+TEST(InterlockingGate, ABlockTheGlobalResetFreedIsHeldByNoneOfTheRoutesSharingIt)
+{
+    RouteRig rig;
+    opsdesk::BlockRequestHost blocks;
+    for (const int route : {1, 3}) {
+        ASSERT_EQ(rig.runner.RequestRouteActivation(route, 1, 1, "BR01", 0), 1);
+        ASSERT_TRUE(rig.setToState(route, RouteSetTimetable));
+    }
+    rig.runner.ResetAllRoutes();
+    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
+    ASSERT_EQ(rig.blockState(1), 0);
+    EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
+    EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
+}

@@ -140,8 +140,8 @@ public:
                     owned.insert({ e.kind, e.element });
         }
         for (int r1 = 1; r1 <= kRoutes; ++r1)
-            for (int r2 = r1 + 1; r2 <= kRoutes; ++r2) {
-                if (l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
+            for (int r2 = r1 + 1; r2 <= kRoutes && !m_owned[size_t(r1)].empty(); ++r2) {
+                if (m_owned[size_t(r2)].empty() || l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
                     continue; // one loco's routes may share its own reservations
                 for (const auto &o : m_owned[size_t(r1)])
                     if (m_owned[size_t(r2)].count(o))
@@ -669,7 +669,12 @@ public:
     std::string after(const diagram::Layout &l, int64_t nowMs, const std::vector<std::string> &log, size_t &seen)
     {
         std::string out;
-        const std::string abandoned = m_text(604), held = m_text(780);
+        // The texts are looked up only when there are lines to read.
+        std::string abandoned, held;
+        if (seen < log.size()) {
+            abandoned = m_text(604);
+            held = m_text(780);
+        }
         for (; seen < log.size(); ++seen) {
             const std::string &line = log[seen];
             const size_t at = line.find(abandoned);

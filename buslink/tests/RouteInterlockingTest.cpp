@@ -155,6 +155,7 @@ public:
     }
     bool setSignalAspect(int signal) override { return m_rig.outputs.signals.SetSignalAspect(signal, OriginTimetable); }
     void signalHoldEnded(int signal) override { m_rig.outputs.signals.holdEnded(signal, false); }
+    void signalHoldBegan(int signal) override { m_rig.outputs.signals.holdBegan(signal); }
     GateAnswer switchTurnout(int turnout, int mode, const GateRequester &who) override
     {
         return m_rig.outputs.turnouts.throwTurnout(turnout, mode, OriginTimetable, who);
@@ -1145,6 +1146,39 @@ TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheS
     EXPECT_FALSE(signalFourAtProceedAtStation(rig));
 }
 
+// Signal 4 shows proceed into block 3, requested by hand for BR01. The timetable's SA takes
+// the signal for a loco: for another loco the proceed no longer stands (held for that loco it
+// may not lead into BR01's block) and goes to stop; for BR01 it stays.
+TEST(RouteInterlocking, ASignalTakenForALocoStopsWhereItsProceedLeadsIntoAnothersBlock)
+{
+    struct Case {
+        const char *loco;
+        int shown;
+    };
+    for (const Case &c : {Case{"V200", diagram::ShownHp0}, Case{"BR01", diagram::ShownHp1}}) {
+        SCOPED_TRACE(c.loco);
+        RouteRig rig;
+        RigTimetable timetable(rig, {"V200", "BR01"});
+        diagram::Signal &s = rig.layout.signals[4];
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 3);
+        opsdesk::BlockRequestHost blocks;
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "BR01", false, true, blocks));
+        ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 1, false, false).switched);
+        rig.drain();
+        auto shownAtStation = [&] {
+            return diagram::signalShown(s.type, s.inverted != 0,
+                                        diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+        };
+        ASSERT_EQ(shownAtStation(), diagram::ShownHp1);
+        timetable.command(62, "4", c.loco);
+        ASSERT_EQ(s.requestLoco, c.loco);
+        rig.drain();
+        EXPECT_EQ(shownAtStation(), c.shown);
+        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    }
+}
+
 // Route 6 calls routes 1 and 3, which share block 1: it is set whole for one requester, or
 // taken back whole. Read from the route file's own lines, as a user would write them.
 // Turnout 2's address in the bus run: the highest byte of the bus.
@@ -1402,7 +1436,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
     int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
-    int locoWrites = 0, locoStops = 0;
+    int locoWrites = 0, locoStops = 0, signalHolds = 0;
     // The timetable's block requests (BA) and give-backs (MZ) of its sequences' marks.
     TimetableMarks marks;
     TimetableHoldCounts holds;
@@ -1437,6 +1471,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         for (const auto &e : rig.checkList(r)) {
             if (e.kind == diagram::KindBlock && !free(e.element))
                 return false;
+            // The signals into its blocks are held at stop for it: none may be held for a loco.
+            if (e.kind == diagram::KindBlock)
+                for (const int n : diagram::signalsNamingBlock(rig.layout, e.element))
+                    if (!rig.layout.signals[size_t(n)].requestLoco.empty())
+                        return false;
             if (e.kind == diagram::KindTurnout
                 && (!rig.turnoutHolder(e.element).empty() || !free(rig.layout.turnouts[size_t(e.element)].block)))
                 return false;
@@ -1732,6 +1771,58 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         ++pairProbes;
     };
 
+    // Every few thousand steps everything comes to rest: every route and block request reset
+    // (WorkerCommand 19), the sequences' marks and the signals' holds given back, trains
+    // standing where they are, the automatic signals switched off and on again with
+    // "SigSchalten" set, and time passing until nothing waits. Then every signal shows what
+    // the automatic rule gives, judged on the bus and the layout alone (checkSignalsAtRest).
+    int rests = 0;
+    auto comeToRest = [&] {
+        rig.runner.StoreAutoRouteSwitch(false);
+        struct AutoRoutesBack {
+            RouteRig &rig;
+            ~AutoRoutesBack() { rig.runner.StoreAutoRouteSwitch(true); }
+        } back{rig};
+        auto settled = [&] {
+            for (int r = 1; r <= kRoutes; ++r)
+                if (const int st = rig.state(r); st >= 1 && st <= 11)
+                    return false;
+            return !rig.outputs.signals.batch().active && !rig.outputs.turnouts.batch().active;
+        };
+        rig.runner.ResetAllRoutes();
+        opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
+        if (!probeCycles(settled)) {
+            ADD_FAILURE() << "seed " << seed << ", at rest after step " << probeStep << ": the routes did not come to rest\n" << dump(rig);
+            return;
+        }
+        for (const int sequence : {1, 2}) {
+            runLine(48, {}, {}, sequence);
+            marks.markingCommand(sequence, 48);
+        }
+        // Signals still held for a loco: their holder gives them back (the timetable's SF).
+        for (int n = 1; n <= kSignals + 1; ++n)
+            if (const std::string holder = rig.layout.signals[size_t(n)].requestLoco; !holder.empty())
+                timetable.command(63, std::to_string(n), holder);
+        const bool wasOn = rig.settings.autoSignals;
+        rig.switchSettings.sigSchalten = 1;
+        setAutoSignals(false);
+        setAutoSignals(true);
+        int cycles = 0;
+        const bool quiet = probeCycles([&] {
+            return ++cycles > 20 && settled() && rig.outputs.signals.delayedAspects().empty()
+                && rig.link.writeQueue().empty();
+        });
+        EXPECT_TRUE(quiet) << "seed " << seed << ", at rest after step " << probeStep << ": the automatic signals did not finish\n" << dump(rig);
+        RestCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
+                        [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; },
+                        rig.switchSettings.drehen != 0, rig.switchSettings.rmAus != 0};
+        EXPECT_EQ(checkSignalsAtRest(rig.layout, check), "") << "seed " << seed << ", at rest after step " << probeStep << "\n" << dump(rig);
+        rig.switchSettings.sigSchalten = 0;
+        if (!wasOn)
+            setAutoSignals(false);
+        ++rests;
+    };
+
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         releases.before(rig.layout);
@@ -1742,7 +1833,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
-        const int action = pick(0, 157);
+        const int action = pick(0, 163);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -1941,6 +2032,35 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 rig.outputs.signals.HandleSignalClick(kStationSignal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0);
             else
                 timetable.command(58 + pick(0, 3), std::to_string(kStationSignal));
+        } else if (action == 158) {
+            // The timetable's SA: a signal held for a loco by hand, any signal (partners and
+            // those without a bus address among them), while the automatic signals may be on.
+            const int n = pick(1, kSignals + 1);
+            const std::string loco = anyLoco();
+            timetable.command(62, std::to_string(n), loco, {}, pick(1, 2));
+            if (rig.layout.signals[size_t(n)].requestLoco == loco) {
+                model.heldOutsideRoutes(diagram::KindSignal, n, loco);
+                ++signalHolds;
+            }
+        } else if (action >= 158 && action < 163) {
+            // The timetable's SF, mostly of a held signal by its holder (so that holds by hand
+            // come and go and keep routes back only for a while).
+            std::vector<int> held;
+            for (int m = 1; m <= kSignals + 1; ++m)
+                if (!rig.layout.signals[size_t(m)].requestLoco.empty())
+                    held.push_back(m);
+            const int n = !held.empty() && pick(0, 3) ? held[size_t(pick(0, int(held.size()) - 1))] : pick(1, kSignals + 1);
+            const std::string &holder = rig.layout.signals[size_t(n)].requestLoco;
+            timetable.command(63, std::to_string(n), !holder.empty() && pick(0, 3) ? std::string(holder) : anyLoco(),
+                              {}, pick(1, 2));
+        } else if (action >= 158) {
+            // The timetable's S0..SS of a sequence for a signal's holder (or another loco).
+            const int n = pick(1, kSignals + 1);
+            const std::string &holder = rig.layout.signals[size_t(n)].requestLoco;
+            const int aspect = rig.layout.signals[size_t(n)].aspect;
+            timetable.command(58 + pick(0, 3), std::to_string(n), !holder.empty() && pick(0, 2) ? std::string(holder) : anyLoco());
+            if (rig.layout.signals[size_t(n)].aspect != aspect)
+                targeted = n;
         } else {
             // The loco on turnout 4's byte (110): its direction bit is the turnout's. A change of
             // its speed or direction is the gate's to judge; a stop always reaches the station.
@@ -2061,20 +2181,30 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (HasFailure())
                 return;
         }
+        if (step % 2000 == 1999) {
+            probeStep = step;
+            comeToRest();
+            if (HasFailure())
+                return;
+        }
         // The recorders would otherwise grow with every step.
         rig.drawer.calls.clear();
         rig.host.netMessages.clear();
         rig.host.operationLog.clear();
         rig.desk.log.clear();
         rig.desk.net.clear();
+        rig.reporter.busLog.clear();
+        rig.reporter.logLines.clear();
+        rig.reporter.netMessages.clear();
+        rig.reporter.messages.clear();
         deskLogSeen = routeLogSeen = waitLogSeen = 0;
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
-                 "probes %d/%d/%d release waits %d/%d loco %d/%d\n",
+                 "probes %d/%d/%d release waits %d/%d loco %d/%d rests %d signal holds %d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
                  followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits,
-                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops);
+                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops, rests, signalHolds);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over

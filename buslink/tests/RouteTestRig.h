@@ -153,6 +153,7 @@ public:
         runner.EvaluateRouteTriggers();
         runner.ProcessTimedBlockReleases();
         outputs.signals.stopProceedsIntoChangedBlocks();
+        outputs.signals.ProcessDelayedSignalAspects();
     }
     // Worker cycles 1 ms apart until the condition holds (at most n); true when it did.
     template <typename Condition> bool cyclesUntil(Condition done, int n = 20000)

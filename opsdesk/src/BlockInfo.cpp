@@ -1,4 +1,6 @@
 #include "opsdesk/BlockInfo.h"
+#include "diagram/LayoutLinks.h"
+#include "buslink/InterlockingGate.h"
 
 #include "buslink/BlockRelease.h"
 
@@ -163,9 +165,13 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const s
         if (b.state != 2 && b.state != 3)
             continue;
         const buslink::BlockRelease r = buslink::Interlocking(layout).releaseBlock(b);
-        // A route still being taken back has lost the block: nothing hands it back to it.
-        if (r.route > 0 && size_t(r.route) < layout.routes.size())
-            buslink::Interlocking(layout).letGo(layout.routes[size_t(r.route)], n);
+        // A route still being taken back has lost the block: nothing hands it back to it. So has
+        // every other route that held it (routes of one loco share blocks; the block names only
+        // one of them); after the reset of every route none is being set.
+        const buslink::InterlockingGate gate(layout);
+        for (const int route : diagram::layoutLinks(layout).routesChecking(diagram::KindBlock, n))
+            if (route == r.route || gate.routeHolds(route))
+                buslink::Interlocking(layout).letGo(layout.routes[size_t(route)], n);
         host.drawBlock(n, r.occupied ? BlockColour::Occupied : BlockColour::Free);
         if (r.byRequest)
             host.writeOperationLog(buslink::requestEndedText(uiText, n, r.holder, buslink::RequestEnd::Reset));

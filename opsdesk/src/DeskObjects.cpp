@@ -76,6 +76,7 @@ void DeskObjects::switchButtonOutput(int button, bool on)
 bool DeskObjects::setSignalAspect(int signal) { return m_core.outputs().signals.SetSignalAspect(signal, kOriginTimetable); }
 
 void DeskObjects::signalHoldEnded(int signal) { m_core.outputs().signals.holdEnded(signal, false); }
+void DeskObjects::signalHoldBegan(int signal) { m_core.outputs().signals.holdBegan(signal); }
 
 buslink::GateAnswer DeskObjects::switchTurnout(int turnout, int mode, const buslink::GateRequester &who)
 {

@@ -94,7 +94,9 @@ public:
 
     explicit DeskRig(PortKind k = PortKind::Station) : kind(k), pcInterface(k != PortKind::Station)
     {
-        folder = kvtest::makeTempFolder("kv_deskrandom");
+        // The desk saves its operating state at every layout switch: in memory, so that the
+        // run's time is the desk's and not the disk's.
+        folder = kvtest::makeTempFolder("kv_deskrandom", true, kvtest::memoryTempBase());
         fs::copy_file(fs::path(KV_DEMO_DIR) / "RorOD_V3.dat", folder / "RorOD_V3.dat");
         peers["/fake/com1"] = std::make_shared<FakePeer>();
         // A pushing interface is off until the run switches it on (cts rises).

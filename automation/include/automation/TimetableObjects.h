@@ -53,6 +53,8 @@ public:
     virtual bool setSignalAspect(int signal) = 0;
     // The sequence gave the signal's hold back: the automatic signals take it back.
     virtual void signalHoldEnded(int signal) = 0;
+    // The sequence took the signal for a loco: a proceed the hold no longer lets lead stops.
+    virtual void signalHoldBegan(int signal) = 0;
     // 0 straight, 1 diverging, 2 the other way; timetable origin. Switched as the interlocking
     // gate allows it for who, its coupled turnout too; the refusal of the gate or the bus,
     // allowed when switched.

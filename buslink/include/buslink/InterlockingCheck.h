@@ -187,6 +187,26 @@ private:
     std::vector<std::pair<int, std::string>> m_heldAtStop;
 };
 
+// At rest (no route on its way or holding anything, no block requested, no signal held,
+// nothing waiting, the automatic signals switched on and through with their work) every
+// signal of a type and with a block shows what the automatic rule gives, judged on the bus and
+// the layout's tables alone: stop while a block it guards is occupied, else proceed (HP1).
+// The blocks it guards are its block, or its second block where its turnout lies diverging as
+// the bus shows the turnout (by its feedback where it reports one and feedback counts, else by
+// its switching bit at the station), or both blocks for a signal that reads no turnout. A
+// block is occupied as its detector bit on the bus shows it (the block's state where it has no
+// detector). A signal with a bus address is judged by its bits at the station; one without by
+// what the diagram shows. A signal that repeats another one (a partner) follows that one as
+// well: only its stop over its own occupied block is judged. One line per signal; empty when
+// every signal shows its aspect.
+struct RestCheck {
+    std::function<int(int line, int address)> stationByte; // what the station holds
+    std::function<int(int line, int address)> busByte;     // what the bus reported (detectors, feedback)
+    bool turnoutBitsInverted = false; // [Weiche] Drehen
+    bool feedbackIgnored = false;     // [Weiche] RMAus
+};
+std::string checkSignalsAtRest(const diagram::Layout &layout, const RestCheck &check);
+
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
 // operator) and the route whose element queued it (0 none).
 struct WriteAsker {

@@ -62,6 +62,9 @@ public:
     // (stopProceed: the holder had cleared it), and the automatic signals, where on, give it
     // their aspect.
     void holdEnded(int signal, bool stopProceed);
+    // The signal was taken for a holder (the timetable's SA): a proceed it shows stands only
+    // where the holds let it lead (InterlockingGate::mayLeadInto), else it goes to stop.
+    void holdBegan(int signal);
 
     // A block's reservation made or ended (by a route's release, the release behind the train,
     // the timetable, the block window, the network, a reset, a refused check): every signal at
@@ -89,6 +92,8 @@ public:
     void ClearSignalHolder(int block, const std::string &loco, int releasingRoute = 0);
 
 private:
+    // A proceed the holds no longer let lead goes to stop (the one rule of both callers).
+    void stopWhereItMayNotLead(int signal);
     diagram::Signal *signalAt(int n);
     const diagram::Signal *signalAt(int n) const;
     // A held signal refuses the operator a proceed (aspect), never a stop.
@@ -100,6 +105,7 @@ private:
 
     SwitchingContext m_ctx;
     int m_writingRoute = 0;   // the route whose signal element writes now, else 0
+    std::vector<int> m_blocksWithSignals; // kept between cycles: no allocation each cycle
     std::deque<DelayedAspect> m_delayed;
     SwitchBatch m_batch;
     std::vector<uint32_t> m_seenReservation; // each block's reservation number at the last judging

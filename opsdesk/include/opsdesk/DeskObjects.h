@@ -38,6 +38,7 @@ public:
     void switchButtonOutput(int button, bool on) override;
     bool setSignalAspect(int signal) override;
     void signalHoldEnded(int signal) override;
+    void signalHoldBegan(int signal) override;
     buslink::GateAnswer switchTurnout(int turnout, int mode, const buslink::GateRequester &who) override;
     void switchLed(int led, bool on) override;
     void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override;

@@ -73,9 +73,21 @@ inline std::string safeName(std::string name)
 
 } // namespace detail
 
+// A folder in memory where the system has one (/dev/shm): files a test writes there are synced
+// at no cost, for a test that saves many times and judges what it saved, not the disk. Else the
+// system's temporary folder.
+inline std::filesystem::path memoryTempBase()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // Makes and returns a new, empty folder <temp>/<tag>-<suite>-<test>-<pid>-XXXXXX (without the
-// test's name where a short path matters).
-inline std::filesystem::path makeTempFolder(const std::string &tag = "kv", bool withTestName = true)
+// test's name where a short path matters), below `base` when given.
+inline std::filesystem::path makeTempFolder(const std::string &tag = "kv", bool withTestName = true,
+                                            const std::filesystem::path &base = {})
 {
     std::string name = tag;
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -85,7 +97,7 @@ inline std::filesystem::path makeTempFolder(const std::string &tag = "kv", bool 
     if (name.size() > 120)
         name.resize(120);
     std::string pattern =
-        (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+        ((base.empty() ? std::filesystem::temp_directory_path() : base) / (name + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
         return {};
