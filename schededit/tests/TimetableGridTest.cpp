@@ -259,7 +259,7 @@ TEST_F(TimetableGridTest, BlockStateCellShowsTheWordWithItsMeaning)
     for (const auto &[language, shown] : {std::pair<int, std::string>{2, "belegt (occupied)"}, {1, "belegt"},
                                           {4, "belegt (occupé)"}}) {
         SCOPED_TRACE(language);
-        texts.storeLanguageBytes(readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(language)));
+        texts.storeLanguageBytes(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(language)));
         lists.build({}, texts);
         startLine(row, 'T', 'B');
         type("12");

@@ -4,6 +4,8 @@
 
 #include "../../tests/NetTestSupport.h"
 
+#include "kvtest/WatchedPort.h"
+
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -543,7 +545,7 @@ struct ReopenHold {
     }
 };
 
-class HeldReopenPort final : public platform::SerialPort {
+class HeldReopenPort final : public kvtest::WatchedPort {
 public:
     explicit HeldReopenPort(ReopenHold &hold) : m_hold(hold) {}
     bool open(const std::string &device, const platform::SerialSettings &settings) override
@@ -562,19 +564,9 @@ public:
         return m_port.write(data, count);
     }
     using SerialPort::write;
-    void close() override { m_port.close(); }
-    bool isOpen() const override { return m_port.isOpen(); }
-    std::string errorText() const override { return m_port.errorText(); }
-    int bytesWaiting() override { return m_port.bytesWaiting(); }
-    int readAvailable(uint8_t *buffer, int maxBytes) override { return m_port.readAvailable(buffer, maxBytes); }
-    bool waitReadable(int timeoutMs) override { return m_port.waitReadable(timeoutMs); }
-    bool cts(bool fallback) override { return m_port.cts(fallback); }
-    void setRts(bool on) override { m_port.setRts(on); }
-    int fileDescriptor() const override { return m_port.fileDescriptor(); }
 
 private:
     ReopenHold &m_hold;
-    platform::PosixSerialPort m_port;
     bool m_held = false;
     int m_writes = 0;
 };

@@ -5,6 +5,7 @@
 #include "flasher/StationLink.h"
 
 #include "kvtest/TempFolder.h"
+#include "kvtest/WatchedPort.h"
 #include "platform/SerialPort.h"
 
 #include <gtest/gtest.h>
@@ -66,20 +67,13 @@ private:
 };
 
 // A serial port that counts the presence probes written through it.
-class CountingPort final : public platform::SerialPort
+class CountingPort final : public kvtest::WatchedPort
 {
 public:
     explicit CountingPort(int &probes)
         : m_probes(probes)
     {
     }
-    bool open(const std::string &path, const platform::SerialSettings &s) override { return m_port.open(path, s); }
-    void close() override { m_port.close(); }
-    bool isOpen() const override { return m_port.isOpen(); }
-    std::string errorText() const override { return m_port.errorText(); }
-    int bytesWaiting() override { return m_port.bytesWaiting(); }
-    int readAvailable(uint8_t *buffer, int maxBytes) override { return m_port.readAvailable(buffer, maxBytes); }
-    bool waitReadable(int timeoutMs) override { return m_port.waitReadable(timeoutMs); }
     bool write(const uint8_t *data, int count) override
     {
         if (count == 2 && data[0] == 0x78 && data[1] == 0x83)
@@ -87,12 +81,8 @@ public:
         return m_port.write(data, count);
     }
     using platform::SerialPort::write;
-    bool cts(bool fallback) override { return m_port.cts(fallback); }
-    void setRts(bool on) override { m_port.setRts(on); }
-    int fileDescriptor() const override { return m_port.fileDescriptor(); }
 
 private:
-    platform::PosixSerialPort m_port;
     int &m_probes;
 };
 
