@@ -25,6 +25,26 @@ constexpr int kConversionBackupText = 1203;        // %1 the backup's file name
 constexpr int kConversionNoMemoryText = 1204;
 constexpr int kConversionNotCreatedText = 1205;
 
+// The German the boxes had, for a program whose language files hold no such texts (the
+// timetable editor reads the loco names through this list too).
+const char *conversionGerman(int n)
+{
+    switch (n) {
+    case kConversionTitleText:
+        return "RorOD der V1.7";
+    case kConversionOldDatabaseText:
+        return "Alte Lok-Datenbank der Version 1.7 oder früher.";
+    case kConversionCopyText:
+        return "Sollen die %1 Loks der alten RorOD in die neue RorOD übertragen werden?";
+    case kConversionBackupText:
+        return "Sicherung der alten RorOD -> '%1'";
+    case kConversionNoMemoryText:
+        return "Es steht leider nicht genügend Speicherplatz zur Verfügung!";
+    default:
+        return "Die RorOD-Datei kann nicht angelegt werden!";
+    }
+}
+
 std::string fileNameOf(const std::string &path)
 {
     const auto slash = path.rfind('/');
@@ -87,11 +107,15 @@ void LocoList::LoadLocoDatabase(const std::string &path, const std::string &mess
             m_log.log(path + ": loco database of version 1.7 not converted; the loco list is empty");
             return;
         }
-        const std::string title = m_uiText(kConversionTitleText);
+        auto text = [this](int n) {
+            const std::string t = m_uiText(n);
+            return t.empty() ? std::string(conversionGerman(n)) : t;
+        };
+        const std::string title = text(kConversionTitleText);
         const std::string question =
-            m_uiText(kConversionOldDatabaseText) + "\n" +
-            common::fillPlaceholders(m_uiText(kConversionCopyText), {std::to_string(size.count)}) + "   \n" +
-            common::fillPlaceholders(m_uiText(kConversionBackupText), {std::string(locobase::kVersion17BackupName)});
+            text(kConversionOldDatabaseText) + "\n" +
+            common::fillPlaceholders(text(kConversionCopyText), {std::to_string(size.count)}) + "   \n" +
+            common::fillPlaceholders(text(kConversionBackupText), {std::string(locobase::kVersion17BackupName)});
         if (!prompts.askYesNo(title, question)) {
             m_conversionDeclined = true;
             m_log.log(path + ": loco database of version 1.7 not converted; the loco list is empty");
@@ -100,7 +124,7 @@ void LocoList::LoadLocoDatabase(const std::string &path, const std::string &mess
         const locobase::ConversionResult converted = locobase::convertVersion17Database(path);
         if (converted.status != locobase::ConversionStatus::Converted) {
             m_log.log(converted.error);
-            prompts.showMessage(title, m_uiText(converted.status == locobase::ConversionStatus::OutOfMemory
+            prompts.showMessage(title, text(converted.status == locobase::ConversionStatus::OutOfMemory
                                                     ? kConversionNoMemoryText
                                                     : kConversionNotCreatedText) +
                                            "    ");
