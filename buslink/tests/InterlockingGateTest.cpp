@@ -1055,22 +1055,6 @@ TEST(InterlockingGate, NoBlockGoesToAnotherWhileASignalHeldForOneShowsProceedInt
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "BR01");
 }
 
-namespace {
-
-// What the station shows for the signal: its bits in the bytes it was sent.
-int shownAtStation(const RouteRig &rig, const diagram::Signal &s)
-{
-    return diagram::signalShown(s.type, s.inverted != 0,
-                                diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
-}
-
-StationImageCheck stationCheck(const RouteRig &rig)
-{
-    return StationImageCheck{[&rig](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
-}
-
-} // namespace
-
 // Routes 1 (blocks 3 and 1, signal 4) and 3 (blocks 1 and 4, signal 1) set for one loco share
 // block 1: route 3 clears signal 1 into it, which route 1 holds at stop as its own. Route 3
 // released, by its deactivation or by force, route 1 still holds block 1: signal 1 is route 1's
@@ -1087,7 +1071,7 @@ TEST(InterlockingGate, SignalOfAReleasedRouteIntoABlockAnotherRouteHoldsReturnsT
         ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "BR01", 0), 1);
         ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
         rig.drain();
-        ASSERT_EQ(shownAtStation(rig, s), diagram::ShownHp1);
+        ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp1);
         // Route 3 put it to stop when it is taken back; here it leaves it as it is.
         auto &list = rig.layout.deactivationElements;
         for (int32_t i = rig.layout.routes[3].firstDeactivationElement; i >= 1 && size_t(i) <= list.size()
@@ -1103,11 +1087,11 @@ TEST(InterlockingGate, SignalOfAReleasedRouteIntoABlockAnotherRouteHoldsReturnsT
         ASSERT_TRUE(rig.setToState(3, RouteIdle));
         rig.drain();
         EXPECT_EQ(rig.state(1), RouteSetTimetable);
-        EXPECT_EQ(shownAtStation(rig, s), diagram::ShownHp0);
+        EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
         EXPECT_EQ(rig.signalHolder(1), "BR01");
         EXPECT_TRUE(rig.sink.hasPart("<205>  \n001  \n-> <338>"));
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
 
         // Route 1 released as well, the signal is free.
         rig.runner.RequestRouteActivation(1, 0, 1, "BR01", 0);
@@ -1135,9 +1119,9 @@ TEST(InterlockingGate, ProceedQueuedBeforeARouteReservedTheBlockGoesOutAtStop)
             kvtest::held(s3.aspect) = int8_t(diagram::signalAspectFor(s3.type, s3.inverted != 0, diagram::ShownHp1));
             ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
             rig.drain();
-            ASSERT_EQ(shownAtStation(rig, s3), diagram::ShownHp1);
+            ASSERT_EQ(rig.shownAtStation(s3), diagram::ShownHp1);
         }
-        ASSERT_EQ(shownAtStation(rig, s1), diagram::ShownHp0);
+        ASSERT_EQ(rig.shownAtStation(s1), diagram::ShownHp0);
 
         rig.fillDeskLane();
         rig.cycle(); // one place free: the monitor's write waits behind the others
@@ -1153,15 +1137,15 @@ TEST(InterlockingGate, ProceedQueuedBeforeARouteReservedTheBlockGoesOutAtStop)
 
         rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
         ASSERT_TRUE(rig.link.writeQueue().empty());
-        EXPECT_EQ(shownAtStation(rig, s1), diagram::ShownHp0);
-        EXPECT_EQ(shownAtStation(rig, s3), diagram::ShownHp0);
+        EXPECT_EQ(rig.shownAtStation(s1), diagram::ShownHp0);
+        EXPECT_EQ(rig.shownAtStation(s3), diagram::ShownHp0);
         EXPECT_EQ(diagram::signalShown(s1.type, s1.inverted != 0, s1.aspect), diagram::ShownHp0);
         EXPECT_TRUE(logged(reporter.log, "<205> 001"));
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
         rig.drain();
-        EXPECT_EQ(shownAtStation(rig, s1), diagram::ShownHp0);
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+        EXPECT_EQ(rig.shownAtStation(s1), diagram::ShownHp0);
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
     }
 }
 
@@ -1187,7 +1171,7 @@ TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
         kvtest::held(s.requestLoco) = c.signalHolder;
         ASSERT_TRUE(rig.setBit(1, 10, 1, true));
         rig.drain();
-        ASSERT_EQ(shownAtStation(rig, s), diagram::ShownHp0);
+        ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
         ASSERT_TRUE(rig.setBit(1, 10, 1, false));
         for (int i = 0; i < 20; ++i) {
             rig.outputs.signals.ProcessDelayedSignalAspects();
@@ -1195,9 +1179,9 @@ TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
             rig.tick(100);
         }
         rig.drain();
-        EXPECT_EQ(shownAtStation(rig, s), c.shown);
+        EXPECT_EQ(rig.shownAtStation(s), c.shown);
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), c.shown);
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
     }
 }
 
@@ -1229,7 +1213,7 @@ TEST(InterlockingGate, AHeldPartnerKeepsTheStopItsOwnBitsGotInTheSameByte)
         partner, diagram::signalAspectFor(partner.type, true, diagram::ShownHp0));
     fromOutside(both);
     EXPECT_EQ(diagram::signalShown(partner.type, true, partner.aspect), diagram::ShownHp0);
-    EXPECT_EQ(shownAtStation(rig, partner), diagram::ShownHp0);
+    EXPECT_EQ(rig.shownAtStation(partner), diagram::ShownHp0);
 }
 
 // Routes 1 and 3, set for one loco, share block 1. The global reset (every route, then every

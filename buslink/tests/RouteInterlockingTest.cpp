@@ -482,7 +482,7 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
             setRouteOneWhileWritesWait(rig);
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
         rig.drain(3000);
-        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        StationImageCheck check = rig.stationCheck();
         check.signalsIntoHeldBlocks = false; // the turnouts here
         EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
         EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
@@ -519,14 +519,10 @@ TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItsel
             ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
         }
         rig.drain();
-        auto shown = [&](const diagram::Signal &s) {
-            return diagram::signalShown(
-                s.type, s.inverted != 0,
-                diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
-        };
+        auto shown = [&](const diagram::Signal &s) { return rig.shownAtStation(s); };
         ASSERT_EQ(shown(leader), diagram::ShownHp1);
         EXPECT_EQ(shown(partner), diagram::ShownHp0);
-        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        StationImageCheck check = rig.stationCheck();
         EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
     }
 }
@@ -556,10 +552,9 @@ TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtSto
     rig.runner.RunRouteStepQueue();
     ASSERT_EQ(rig.layout.blocks[1].route, 1);
     rig.drain();
-    const int shown = diagram::signalShown(
-        s.type, s.inverted != 0, diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    const int shown = rig.shownAtStation(s);
     EXPECT_EQ(shown, diagram::ShownHp0);
-    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    StationImageCheck check = rig.stationCheck();
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
 }
 
@@ -840,7 +835,7 @@ TEST(RouteInterlocking, AShiftThrowDecidedBeforeARouteHeldTheTurnoutIsRefusedAtI
     ASSERT_EQ(rig.state(1), RouteSetManual);
     rig.drain(3000);
     EXPECT_EQ(rig.bus.bytes[1][12] & mask, lies);
-    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    StationImageCheck check = rig.stationCheck();
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
@@ -886,7 +881,7 @@ TEST(RouteInterlocking, ARouteThrowsATurnoutWhoseWaitingCommandBitSaysOtherwiseT
     rig.drain(3000);
     EXPECT_EQ(positionAt(rig.bus.bytes[1][12]), position);
     EXPECT_EQ(t.commandedPosition, position);
-    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    StationImageCheck check = rig.stationCheck();
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
@@ -914,7 +909,7 @@ TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)
         rig.cycle();
     rig.cyclesUntil([&] { return route.state != RouteActivatingManual; });
     EXPECT_NE(rig.state(1), RouteSetManual);
-    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    StationImageCheck check = rig.stationCheck();
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
 }
 
@@ -929,10 +924,7 @@ TEST(RouteInterlocking, ARoutesOwnSignalStaysAtStopUntilItsElementClearsIt)
     ASSERT_TRUE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 4));
     ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 1, false, false).switched);
     rig.drain();
-    auto shownAtStation = [&] {
-        return diagram::signalShown(s.type, s.inverted != 0,
-                                    diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
-    };
+    auto shownAtStation = [&] { return rig.shownAtStation(s); };
     ASSERT_NE(shownAtStation(), diagram::ShownHp0);
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
     ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) == RouteActivatingManual; }));
@@ -1165,16 +1157,13 @@ TEST(RouteInterlocking, ASignalTakenForALocoStopsWhereItsProceedLeadsIntoAnother
         ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "BR01", false, true, blocks));
         ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 1, false, false).switched);
         rig.drain();
-        auto shownAtStation = [&] {
-            return diagram::signalShown(s.type, s.inverted != 0,
-                                        diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
-        };
+        auto shownAtStation = [&] { return rig.shownAtStation(s); };
         ASSERT_EQ(shownAtStation(), diagram::ShownHp1);
         timetable.command(62, "4", c.loco);
         ASSERT_EQ(s.requestLoco, c.loco);
         rig.drain();
         EXPECT_EQ(shownAtStation(), c.shown);
-        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        StationImageCheck check = rig.stationCheck();
         EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
     }
 }

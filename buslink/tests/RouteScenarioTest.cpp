@@ -383,10 +383,7 @@ TEST(RouteScenario, APartnerFollowsItsSignalToStopAndToProceedOnlyWhenNobodyHold
         rig.link.evaluateAndStore(s7.busLine, s7.address, value);
         rig.drain();
     };
-    auto stationShows = [&](const diagram::Signal &s) {
-        return diagram::signalShown(s.type, s.inverted != 0,
-                                    diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
-    };
+    auto stationShows = [&](const diagram::Signal &s) { return rig.shownAtStation(s); };
     ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
     ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
     rig.drain();

@@ -6,6 +6,7 @@
 
 #include "ReplayHarness.h"
 
+#include "buslink/InterlockingCheck.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/RouteRunner.h"
 
@@ -165,6 +166,17 @@ public:
             tick(1);
         }
         return done();
+    }
+    // What the station shows for a signal: its bits in the bytes the station was sent.
+    int shownAtStation(const diagram::Signal &s) const
+    {
+        return diagram::signalShown(s.type, s.inverted != 0,
+                                    diagram::signalAspectFromByte(s, bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    }
+    // The station-image checker judging the bytes the station was sent.
+    StationImageCheck stationCheck() const
+    {
+        return StationImageCheck{[this](int line, int address) { return int(bus.bytes[size_t(line)][size_t(address)]); }};
     }
     int state(int route) const { return layout.routes[size_t(route)].state; }
     int blockState(int block) const { return layout.blocks[size_t(block)].state; }
