@@ -665,6 +665,18 @@ public:
         for (int r = 1; r <= kRoutes; ++r)
             m_stateBefore[size_t(r)] = l.routes[size_t(r)].state;
     }
+    // As a line is written: a route's abandonment line keeps the routes' states of that moment,
+    // so that its holder counts as being released only when it was at the refusal, not when it
+    // began its release later in the same step.
+    void lineWritten(const diagram::Layout &l, size_t index, const std::string &line)
+    {
+        if (line.find(m_text(604)) == std::string::npos || line.find(m_text(780)) == std::string::npos)
+            return;
+        std::array<int, kRoutes + 1> states {};
+        for (int r = 1; r <= kRoutes; ++r)
+            states[size_t(r)] = l.routes[size_t(r)].state;
+        m_statesAtLine[index] = states;
+    }
     // After it: the operation log's lines since the last look, and the clock's time now.
     std::string after(const diagram::Layout &l, int64_t nowMs, const std::vector<std::string> &log, size_t &seen)
     {
@@ -686,7 +698,10 @@ public:
             if (route < 1 || route > kRoutes || holder < 1 || holder > kRoutes || holder == route)
                 continue;
             const std::string &requester = l.routes[size_t(route)].requester;
-            const bool releasing = isReleasing(m_stateBefore[size_t(holder)]) || isReleasing(l.routes[size_t(holder)].state);
+            const auto stateAt = m_statesAtLine.find(seen);
+            const bool releasing = stateAt != m_statesAtLine.end()
+                ? isReleasing(stateAt->second[size_t(holder)])
+                : isReleasing(m_stateBefore[size_t(holder)]) || isReleasing(l.routes[size_t(holder)].state);
             if (requester.empty() || !releasing || line.find("(" + requester + ")", by) == std::string::npos)
                 continue;
             ++m_refusals;
@@ -695,6 +710,7 @@ public:
                     + std::to_string(holder) + " after " + (m_seen[size_t(route)] ? std::to_string(nowMs - m_since[size_t(route)]) : std::string("no"))
                     + " ms at its element (it waits " + std::to_string(kWaitMs) + " ms): " + line + "\n";
         }
+        m_statesAtLine.clear();
         for (int r = 1; r <= kRoutes; ++r) {
             const diagram::Route &route = l.routes[size_t(r)];
             const bool activating = route.state == 3 || route.state == 4;
@@ -721,6 +737,7 @@ private:
     std::array<bool, kRoutes + 1> m_seen {};
     std::array<int32_t, kRoutes + 1> m_cursor {};
     std::array<int64_t, kRoutes + 1> m_since {};
+    std::map<size_t, std::array<int, kRoutes + 1>> m_statesAtLine;
     int m_refusals = 0;
 };
 

@@ -1296,6 +1296,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // A route element's wait for its requester's own release is timed from when it began.
     ReleaseWaitWatch waitWatch([&](int n) { return rig.host.uiText(n); });
     size_t waitLogSeen = 0;
+    rig.host.lineWritten = [&](size_t index, const std::string &line) { waitWatch.lineWritten(rig.layout, index, line); };
     auto waitFaults = [&] { return waitWatch.after(rig.layout, rig.clock.nowMs(), rig.host.operationLog, waitLogSeen); };
     // What the station will hold once the waiting writes went out.
     auto toBeSent = [&](int line, int address) {

@@ -56,7 +56,14 @@ struct RecordingRouteHost final : RouteHost {
     void logObjectEvent(const std::string &text) override { objectLog.push_back(text); }
     bool deskTraceOn() const override { return traceOn; }
     void appendDeskTrace(const std::string &line) override { deskTrace.push_back(line); }
-    void writeOperationLog(const std::string &text) override { operationLog.push_back(text); }
+    void writeOperationLog(const std::string &text) override
+    {
+        operationLog.push_back(text);
+        if (lineWritten)
+            lineWritten(operationLog.size() - 1, text);
+    }
+    // Told of every operation-log line as it is written (its index and text).
+    std::function<void(size_t, const std::string &)> lineWritten;
     void sendNetTextMessage(int block, int state, const std::string &text) override
     {
         netMessages.push_back(std::to_string(block) + " " + std::to_string(state) + " " + text);
