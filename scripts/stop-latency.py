@@ -256,6 +256,26 @@ def prepare_folder(data, port):
     open(os.path.join(data, "Fahrplan", "Loop.fp3"), "wb").write(("\r\n".join(lines) + "\r\n").encode("cp1252"))
 
 
+def read_by_kernel(data):
+    """Has the kernel read every page of `data` once, before a send of it is timed. On a virtual
+    machine whose host maps a guest's pages lazily, the kernel's first read of each page of fresh
+    memory (a large burst made anew) traps to the host: a 9 MB burst then took 20 to 60 ms to
+    leave the client, against 3 to 10 ms from memory read before, and the first two bursts of a
+    run were measured a frame or two late although the desk took the stop as soon as it came.
+    That is the client's cost, not the desk's. Writing the data to a file in memory reads it."""
+    if hasattr(os, "memfd_create"):
+        fd = os.memfd_create("kv-burst")
+        try:
+            view = memoryview(data)
+            while view:
+                view = view[os.write(fd, view):]
+        finally:
+            os.close(fd)
+    else:
+        with tempfile.TemporaryFile() as f:
+            f.write(data)
+
+
 def percentile(values, p):
     ordered = sorted(values)
     rank = max(1, -(-len(ordered) * p // 100))   # nearest rank
@@ -389,9 +409,23 @@ def main():
                 else:
                     burst += message(20, 40 + n % 48, n & 0xFF)
             burst += message(ord("Z"), 0, 0)
-            start = time.monotonic()
-            sender = threading.Thread(target=own.send, args=(bytes(burst),), daemon=True)
+            data = bytes(burst)
+            read_by_kernel(data)
+            # The clock starts in the sending thread right before the send: the thread's start
+            # is the client's, not the desk's.
+            began = []
+            started = threading.Event()
+
+            def send():
+                began.append(time.monotonic())
+                started.set()
+                own.send(data)
+
+            sender = threading.Thread(target=send, daemon=True)
             sender.start()
+            if not started.wait(10):
+                raise RuntimeError("the sending thread did not start")
+            start = began[0]
             t = log.wait_for(lambda b, a, v, t: b == 0 and a == 127 and v == 0 and t >= start, 60)
             sender.join(timeout=60)
             own.close()
