@@ -25,6 +25,7 @@
 #include "locobase/LocoLink.h"
 #include "locobase/LocoRecord.h"
 #include "opsdesk/DeskPreferences.h"
+#include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteEditing.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -118,6 +120,43 @@ locobase::LocoRecord ownLoco(const std::string &name, int format, const std::str
     r.topSpeed = 80;
     r.inUse = 1;
     return r;
+}
+
+// The interface set-up as the operator answers it: Yes to searching and to the set-up. The
+// first search finds the station, so a question whether to search again is answered No and
+// fails the test. Returns the port the last message names, 0 when it names none.
+int runLinkConfigAnsweringYes(const fs::path &folder)
+{
+    struct YesHost final : linkconfig::LinkConfigHost {
+        std::vector<flasher::Message> said;
+        void showMessage(const flasher::Message &m) override { said.push_back(m); }
+        bool askYesNo(const flasher::Message &m) override
+        {
+            said.push_back(m);
+            return m.icon != flasher::Icon::Error;
+        }
+        void searchOpened() override {}
+        void searchStep(int, const std::string &) override {}
+        void searchClosed() override {}
+        bool ending() const override { return false; }
+    } host;
+    linkconfig::LinkConfigSetup setup;
+    setup.dataFolder = folder.string();
+    // The FTDI driver is there; no adapter of the station is attached (a pseudo-terminal).
+    fs::create_directories(folder / "sysfs" / "sys/bus/usb-serial/drivers/ftdi_sio");
+    setup.sysRoot = (folder / "sysfs").string();
+    setup.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
+    linkconfig::runLinkConfigMain(setup, platform::SystemClock::instance(), host);
+    EXPECT_FALSE(host.said.empty());
+    for (const flasher::Message &m : host.said)
+        EXPECT_NE(m.icon, flasher::Icon::Error) << m.text;
+    if (host.said.empty())
+        return 0;
+    const std::string &last = host.said.back().text;
+    const std::string used = "Verwendeter Com-Port:  Com ";
+    const size_t at = last.find(used);
+    EXPECT_NE(at, std::string::npos) << last;
+    return at == std::string::npos ? 0 : std::atoi(last.c_str() + at + used.size());
 }
 
 class NewLayoutEndToEnd : public opsdesk::test::SimulatorDeskTest {
@@ -309,6 +348,40 @@ protected:
         });
     }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+
+    // After the set-up every program links to the station on port and opens no other port:
+    // the loco database's link on the preferences as linkconfig left them, then the desk.
+    void expectEveryProgramLinksOnlyTo(int port)
+    {
+        const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
+        common::GeneralPreferences prefs;
+        ASSERT_TRUE(common::LoadGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}));
+        {
+            locobase::LocoLink loco(platform::SystemClock::instance(),
+                                    [] { return std::make_unique<platform::PosixSerialPort>(); },
+                                    [&](int p) { return common::comDevicePath(prefs, p, folder.string()); });
+            loco.applySettings(prefs);
+            loco.start();
+            EXPECT_TRUE(waitFor([&] { return loco.linkAnswering(); }, 30000))
+                << "Com " << port << ": " << loco.portState(port) << "\n" << bytesOf(general);
+            EXPECT_EQ(loco.portState(port), buslink::PortAnswering);
+            for (int p = 1; p <= buslink::kComPorts; ++p)
+                if (p != port)
+                    EXPECT_EQ(loco.portState(p), buslink::PortClosed) << "the loco database opened Com " << p;
+            loco.stop();
+        }
+
+        answerer.emplace([](const QString &) { return QMessageBox::Ok; });
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+            return desk->core().link().portState(port).state == buslink::PortAnswering;
+        }, 30000));
+        for (int p = 1; p <= buslink::kComPorts; ++p)
+            if (p != port)
+                EXPECT_EQ(whilePaused(*desk, [&] { return int(desk->core().link().portState(p).state); }),
+                          int(buslink::PortClosed)) << "the desk opened Com " << p;
+    }
 
     std::optional<MessageBoxAnswerer> answerer;
 };
@@ -1017,38 +1090,12 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
     startSimulator({});
     if (HasFatalFailure())
         return;
-
-    struct YesHost final : linkconfig::LinkConfigHost {
-        std::vector<flasher::Message> said;
-        void showMessage(const flasher::Message &m) override { said.push_back(m); }
-        bool askYesNo(const flasher::Message &m) override
-        {
-            said.push_back(m);
-            // Yes to searching and to the set-up; the first search finds the station, so a
-            // question whether to search again is answered No and fails the test.
-            return m.icon != flasher::Icon::Error;
-        }
-        void searchOpened() override {}
-        void searchStep(int, const std::string &) override {}
-        void searchClosed() override {}
-        bool ending() const override { return false; }
-    } host;
-    linkconfig::LinkConfigSetup setup;
-    setup.dataFolder = folder.string();
-    // The FTDI driver is there; no adapter of the station is attached (a pseudo-terminal).
-    fs::create_directories(folder / "sysfs" / "sys/bus/usb-serial/drivers/ftdi_sio");
-    setup.sysRoot = (folder / "sysfs").string();
-    setup.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
     // The operator's preferences: the station on COM 1, bus lines 0..2 on it, the other ports
     // of no interface; and the windows' positions without a fifth key.
     const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
     const std::string before = bytesOf(general);
     ASSERT_EQ(before.find("WPos00M"), std::string::npos);
-    linkconfig::runLinkConfigMain(setup, platform::SystemClock::instance(), host);
-    ASSERT_FALSE(host.said.empty());
-    for (const flasher::Message &m : host.said)
-        EXPECT_NE(m.icon, flasher::Icon::Error) << m.text;
-    ASSERT_NE(host.said.back().text.find("Verwendeter Com-Port:  Com 1"), std::string::npos) << host.said.back().text;
+    ASSERT_EQ(runLinkConfigAnsweringYes(folder), 1);
     // The set-up wrote the station's port and lines, and left the rest as the operator had it.
     const std::string after = bytesOf(general);
     for (const char *line : {"Bus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\n", "Bus1Com = 1\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n",
@@ -1056,28 +1103,40 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
                              "ComPort02used = 1\r\nComPort02Typ = 0\r\n", "ComPort08used = 1\r\nComPort08Typ = 0\r\n"})
         EXPECT_NE(after.find(line), std::string::npos) << line << after;
     EXPECT_EQ(after.find("WPos00M"), std::string::npos) << "no key added that nothing asked for";
+    expectEveryProgramLinksOnlyTo(1);
+}
 
-    // The loco database's link, on the preferences as linkconfig left them.
-    common::GeneralPreferences prefs;
-    ASSERT_TRUE(common::LoadGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}));
+// The station moved: it was set up on COM 1, with bus lines 0..2 there, and now answers on
+// COM 3 while COM 1 is another device that stays silent. After the set-up nothing is left on
+// COM 1: the loco database and the desk link to the station on COM 3 and open no other port.
+TEST_F(NewLayoutEndToEnd, AfterTheStationMovedEveryProgramLinksToItsNewPortAlone)
+{
+    writeOwnDiagram(false);
+    if (HasFatalFailure())
+        return;
+    writeOwnLocos();
+    if (HasFatalFailure())
+        return;
+    platform::PtyPair silent;
+    ASSERT_TRUE(silent.open()) << silent.errorText();
+    const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
     {
-        locobase::LocoLink loco(platform::SystemClock::instance(),
-                                [] { return std::make_unique<platform::PosixSerialPort>(); },
-                                [&](int port) { return common::comDevicePath(prefs, port, folder.string()); });
-        loco.applySettings(prefs);
-        loco.start();
-        EXPECT_TRUE(waitFor([&] { return loco.linkAnswering(); }, 30000))
-            << "Com 1: " << loco.portState(1) << "\n" << bytesOf(general);
-        loco.stop();
+        common::GeneralPreferences prefs;
+        ASSERT_TRUE(common::LoadGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}));
+        prefs.comPort(1)->device = silent.slavePath();
+        prefs.comPort(3)->device = "sxsim-com1";
+        ASSERT_TRUE(common::SaveGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}).ok);
     }
-
-    // The desk.
-    answerer.emplace([](const QString &) { return QMessageBox::Ok; });
-    makeDesk();
-    ASSERT_TRUE(desk->start());
-    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
-        return desk->core().link().portState(1).state == buslink::PortAnswering;
-    }, 30000));
+    startSimulator({});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(runLinkConfigAnsweringYes(folder), 3);
+    const std::string after = bytesOf(general);
+    for (const char *line : {"Bus0Com = 3\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\n", "Bus1Com = 3\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n",
+                             "Bus2Com = 0\r\nBus2Akt = 0\r\nBus2SX1 = 0\r\n", "ComPort01used = 0\r\nComPort01Typ = 6\r\n",
+                             "ComPort03used = 1\r\nComPort03Typ = 6\r\n", "ComPort02used = 1\r\nComPort02Typ = 0\r\n"})
+        EXPECT_NE(after.find(line), std::string::npos) << line << after;
+    expectEveryProgramLinksOnlyTo(3);
 }
 
 } // namespace

@@ -112,32 +112,22 @@ void DiagramDrawing::redraw(bool freeUnderneath, bool crossings)
         if (m_backgroundDrawer)
             m_backgroundDrawer(p);
         drawFreeGraphics(p);
+        // The colours each section was drawn in, kept while a deck is shown: the sections'
+        // lines are drawn again over the decks in the same colours (an editor's colour rule
+        // may advance a section's state, so it is asked only once).
+        bool anyDeck = false;
+        for (int t = 1; t < TurntableEntries; ++t)
+            anyDeck = anyDeck || turntableShown(t);
+        std::vector<DrawnSection> drawn;
         for (int b = 1; b <= BlockCount; ++b) {
             const Block &block = m_layout.blocks[size_t(b)];
             if (block.segmentCount == 0)
                 continue;
-            if (m_blockColourRule) {
-                for (int colour : m_blockColourRule(block, blockOccupied(block, m_bus)))
-                    drawBlockOn(p, b, m_style.colour(colour), false, false);
-                continue;
-            }
-            if (block.address == 0) {
-                drawBlockOn(p, b, m_style.colour(BlockOAdr), false, false);
-                continue;
-            }
-            const bool occupied = blockOccupied(block, m_bus);
-            if (freeUnderneath) {
-                drawBlockOn(p, b, m_style.colour(BlockFrei), false, false);
-                if (occupied)
-                    drawBlockOn(p, b, m_style.colour(BlockBel), false, false);
-                else if (block.state == 2 || block.state == 3)
-                    drawBlockOn(p, b, m_style.colour(BlockAngef), false, false);
-            } else {
-                const int32_t colour = occupied ? m_style.colour(BlockBel)
-                                       : (block.state == 2 || block.state == 3) ? m_style.colour(BlockAngef)
-                                                                               : m_style.colour(BlockFrei);
+            std::vector<int32_t> colours = fullRedrawColours(block, freeUnderneath);
+            for (int32_t colour : colours)
                 drawBlockOn(p, b, colour, false, false);
-            }
+            if (anyDeck)
+                drawn.push_back({b, std::move(colours)});
         }
         // Every block drawing ends with the marks on top; once after the last block
         // gives the same picture.
@@ -149,12 +139,35 @@ void DiagramDrawing::redraw(bool freeUnderneath, bool crossings)
             drawAllCrossings(p);
         drawAllTurnouts(p);
         drawAllSignals(p);
-        drawAllTurntables(p);
+        drawAllTurntables(p, drawn);
         drawAllButtons(p);
         drawAllLeds(p);
         m_handle = nullptr;
     }
     m_surface.notifyChanged();
+}
+
+std::vector<int32_t> DiagramDrawing::fullRedrawColours(const Block &block, bool freeUnderneath) const
+{
+    std::vector<int32_t> colours;
+    if (m_blockColourRule) {
+        for (int colour : m_blockColourRule(block, blockOccupied(block, m_bus)))
+            colours.push_back(m_style.colour(colour));
+        return colours;
+    }
+    if (block.address == 0)
+        return {m_style.colour(BlockOAdr)};
+    const bool occupied = blockOccupied(block, m_bus);
+    const bool requested = block.state == 2 || block.state == 3;
+    if (freeUnderneath) {
+        colours.push_back(m_style.colour(BlockFrei));
+        if (occupied)
+            colours.push_back(m_style.colour(BlockBel));
+        else if (requested)
+            colours.push_back(m_style.colour(BlockAngef));
+        return colours;
+    }
+    return {occupied ? m_style.colour(BlockBel) : requested ? m_style.colour(BlockAngef) : m_style.colour(BlockFrei)};
 }
 
 // ---- blocks ----
@@ -178,18 +191,7 @@ void DiagramDrawing::DrawBlock(int block, int32_t colour, int alone)
 void DiagramDrawing::drawBlockOn(QPainter &p, int n, int32_t colour, bool alone, bool marks)
 {
     const Block &b = m_layout.blocks[size_t(n)];
-    int width = m_style.dicke;
-    if (colour == m_style.colour(BlockBel) || colour == m_style.colour(BlockAngef))
-        width -= 2;
-    for (int32_t k = 0; k < b.segmentCount; ++k) {
-        const int64_t i = int64_t(b.firstSegment) + k;
-        if (i < 0 || i >= int64_t(m_layout.segments.size()))
-            break;
-        const BlockSegment &s = m_layout.segments[size_t(i)];
-        DrawLine(p, s.x1, s.y1, s.x2, s.y2, width, colour);
-        if (b.state == 3 && width > 2)
-            DrawDottedLine(p, s.x1, s.y1, s.x2, s.y2, 1, m_style.colour(BlockAngef));
-    }
+    drawBlockLines(p, b, colour, nullptr);
     for (int32_t k = 0; k < b.cellCount; ++k) {
         const int64_t i = int64_t(b.firstCell) + k;
         if (i < 0 || i >= int64_t(m_layout.cells.size()))
@@ -236,6 +238,26 @@ void DiagramDrawing::drawBlockOn(QPainter &p, int n, int32_t colour, bool alone,
                 drawLedPart(p, obj, parts.front(), true);
         }
     });
+}
+
+// A section's lines in colour (an occupied or requested colour two pixels narrower, a
+// requested and occupied section dotted on top); with a deck given, only their parts on it.
+void DiagramDrawing::drawBlockLines(QPainter &p, const Block &b, int32_t colour, const Turntable *deck)
+{
+    int width = m_style.dicke;
+    if (colour == m_style.colour(BlockBel) || colour == m_style.colour(BlockAngef))
+        width -= 2;
+    for (int32_t k = 0; k < b.segmentCount; ++k) {
+        const int64_t i = int64_t(b.firstSegment) + k;
+        if (i < 0 || i >= int64_t(m_layout.segments.size()))
+            break;
+        BlockSegment s = m_layout.segments[size_t(i)];
+        if (deck && !onDeck(s, *deck))
+            continue;
+        DrawLine(p, s.x1, s.y1, s.x2, s.y2, width, colour);
+        if (b.state == 3 && width > 2)
+            DrawDottedLine(p, s.x1, s.y1, s.x2, s.y2, 1, m_style.colour(BlockAngef));
+    }
 }
 
 void DiagramDrawing::drawSeparatorMarks(QPainter &p)
@@ -678,16 +700,68 @@ void DiagramDrawing::DrawTurntableState(int t, int value, int alone, int32_t col
     drawTurntableStateOn(h.painter(), t, value, colour);
 }
 
-void DiagramDrawing::drawAllTurntables(QPainter &p)
+// How far from a deck's centre a line's pixels may lie under the deck: its radius and half
+// the widest line.
+double DiagramDrawing::deckReach(const Turntable &tt) const
+{
+    return tt.boxSize + m_style.dicke / 2.0;
+}
+
+// Cuts s down to its part within reach of the deck; false when none of it is.
+bool DiagramDrawing::onDeck(BlockSegment &s, const Turntable &tt) const
+{
+    const double r = deckReach(tt);
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, fx = s.x1 - tt.x, fy = s.y1 - tt.y;
+    const double a = dx * dx + dy * dy, c = fx * fx + fy * fy - r * r;
+    if (a == 0)
+        return c <= 0;
+    const double b = fx * dx + fy * dy, d = b * b - a * c;
+    if (d < 0)
+        return false;
+    const double from = std::max(0.0, (-b - std::sqrt(d)) / a), to = std::min(1.0, (-b + std::sqrt(d)) / a);
+    if (from > to)
+        return false;
+    const BlockSegment whole = s;
+    s.x1 = int16_t(nearest(whole.x1 + from * dx));
+    s.y1 = int16_t(nearest(whole.y1 + from * dy));
+    s.x2 = int16_t(nearest(whole.x1 + to * dx));
+    s.y2 = int16_t(nearest(whole.y1 + to * dy));
+    return true;
+}
+
+// The decks first, then the track sections' lines where they run over a deck, drawn again in
+// the colours the full redraw drew them in (with the separator marks there) so that they are
+// seen and can be picked; then the decks' captions, name labels, position boxes and arrows,
+// which stay on top.
+void DiagramDrawing::drawAllTurntables(QPainter &p, const std::vector<DrawnSection> &sections)
 {
     for (int t = 1; t < TurntableEntries; ++t) {
         const Turntable &tt = m_layout.turntables[size_t(t)];
         if (!turntableShown(t))
             continue;
-        const int x = tt.x, y = tt.y;
-        fillCircle(p, x, y, tt.boxSize, tt.drawParam1);
+        fillCircle(p, tt.x, tt.y, tt.boxSize, tt.drawParam1);
         p.setPen(Qt::black);
-        p.drawEllipse(QPoint(x, y), int(tt.boxSize), int(tt.boxSize));
+        p.drawEllipse(QPoint(tt.x, tt.y), int(tt.boxSize), int(tt.boxSize));
+    }
+    for (int t = 1; t < TurntableEntries; ++t) {
+        const Turntable &tt = m_layout.turntables[size_t(t)];
+        if (!turntableShown(t))
+            continue;
+        for (const DrawnSection &section : sections)
+            for (int32_t colour : section.colours)
+                drawBlockLines(p, m_layout.blocks[size_t(section.block)], colour, &tt);
+        if (m_grid) {
+            const double r = deckReach(tt);
+            for (const SeparatorMark &m : m_grid->separatorMarks())
+                if (std::hypot(m.x - tt.x, m.y - tt.y) <= r)
+                    fillCircle(p, m.x, m.y, 2, m_style.colour(Trenn));
+        }
+    }
+    for (int t = 1; t < TurntableEntries; ++t) {
+        const Turntable &tt = m_layout.turntables[size_t(t)];
+        if (!turntableShown(t))
+            continue;
+        const int x = tt.x, y = tt.y;
         const QFont f1 = deskFont(1);
         textAt(p, x - 28, y + 20, QStringLiteral("?"), f1, 0xFFFFFF);
         textAt(p, x - 10, y + 17, QStringLiteral("go"), f1, 0xFFFFFF);

@@ -204,6 +204,63 @@ TEST_F(DemoRender, ATurntableWithoutAUsableAddressDrawsNoPositionButtons)
     }
 }
 
+// A track section on a turntable's deck is seen over the deck, in its state's colours, with
+// the deck's position box still over it: the bridge across the deck, and a track that starts
+// on the deck and leaves it. Their lines off the deck are drawn as before.
+TEST_F(DemoRender, TheSectionsOnATurntableDeckAreSeenOverIt)
+{
+    const Turntable &tt = layout->turntables[1];
+    ASSERT_GT(tt.x, 0);
+    ASSERT_EQ(tt.boxSize, 40);
+    ASSERT_EQ(layout->blocks[700].segmentCount + layout->blocks[701].segmentCount, 0);
+    const int x = tt.x, y = tt.y;
+    addBlock(*layout, 700, x - 40, y, x + 40, y, 90, 3);   // the bridge, rim to rim
+    addBlock(*layout, 701, x, y + 30, x, y + 90, 91, 1);   // leaves the deck downwards
+    grid->BuildHitGrid(*layout, pages.current().width, pages.current().height, style.buttonSize);
+    auto drawn = [&] {
+        takeShownStates();
+        drawing.RedrawDiagram();
+        return surface.snapshot();
+    };
+    const int32_t free = style.colour(BlockFrei), occupied = style.colour(BlockBel);
+    ASSERT_NE(tt.drawParam1, free);
+
+    QImage image = drawn();
+    for (const QPoint at : {QPoint(x - 35, y), QPoint(x - 8, y + 2), QPoint(x + 33, y), QPoint(x, y + 35)})
+        EXPECT_EQ(pixel(image, at.x(), at.y()), free) << "on the deck at " << at.x() << "," << at.y();
+    EXPECT_EQ(pixel(image, x, y + 60), free) << "off the deck";
+    EXPECT_EQ(pixel(image, x - 20, y - 3), 0xD0D0D0) << "the position box stays over the bridge";
+    EXPECT_EQ(pixel(image, x - 25, y - 25), tt.drawParam1) << "the rest of the deck";
+
+    // Occupied: the narrower occupied line over the free one, as off a deck.
+    bus.set(1, 90, 0x04);
+    image = drawn();
+    EXPECT_EQ(pixel(image, x - 35, y), occupied);
+    EXPECT_EQ(pixel(image, x - 35, y + 3), free);
+    EXPECT_EQ(pixel(image, x + 33, y), occupied);
+    EXPECT_EQ(pixel(image, x, y + 35), free);
+}
+
+// An editor's colour rule may advance a section's state: a full redraw asks it once for each
+// section, decks or not.
+TEST_F(DemoRender, AFullRedrawAsksTheColourRuleOncePerSection)
+{
+    const Turntable &tt = layout->turntables[1];
+    ASSERT_GT(tt.x, 0);
+    addBlock(*layout, 700, tt.x - 40, tt.y, tt.x + 40, tt.y);
+    int sections = 0;
+    for (const Block &b : layout->blocks)
+        sections += b.segmentCount > 0 ? 1 : 0;
+    int asked = 0;
+    drawing.setBlockColourRule([&](const Block &, bool) {
+        ++asked;
+        return std::vector<int>{BlockFrei, BlockAngef};
+    });
+    drawing.RedrawDiagram();
+    EXPECT_EQ(asked, sections);
+    EXPECT_EQ(pixel(surface.snapshot(), tt.x - 35, tt.y), style.colour(BlockAngef));
+}
+
 // The object tables byte for byte, with the texts the drawing reads (names, loco names,
 // display texts).
 template <typename T>

@@ -32,21 +32,34 @@ void applyStationPort(SetupFiles &files, int port)
 {
     files.busMonitor.comPort = port;
     files.flasher.port = port;
-    // Bus lines 0 and 1 are the station's two SX buses. The other lines, and the COM ports
-    // other than the station's, stay as the operator set them: the set-up writes only what it
-    // was asked for, and a port it turned into a station would be opened as one.
+    common::GeneralPreferences &g = files.general;
+    // A port set up as a command station other than the one found is where the station was
+    // before: a line left on it would still be opened as a station that no longer answers there.
+    // Such lines go off and the port is no longer in use. Lines on other interfaces, and their
+    // ports, stay as the operator set them.
+    auto isOldStationPort = [&](int p) {
+        const common::ComPortInfo *info = g.comPort(p);
+        return p != port && info && info->interfaceRow == kStationInterfaceRow;
+    };
+    for (int line = 2; line < common::kBusLineCount; ++line)
+        if (isOldStationPort(g.busLineMap[size_t(line)].comPort))
+            g.busLineMap[size_t(line)] = {};
+    for (int p = 1; p <= common::kComPortCount; ++p)
+        if (isOldStationPort(p))
+            g.comPort(p)->used = 0;
+    // Bus lines 0 and 1 are the station's two SX buses.
     for (int line = 0; line <= 1; ++line) {
-        common::BusLineMapEntry &e = files.general.busLineMap[size_t(line)];
+        common::BusLineMapEntry &e = g.busLineMap[size_t(line)];
         e.comPort = int8_t(port);
         e.enabled = 1;
         e.sxBus = int8_t(line);
     }
-    if (common::ComPortInfo *p = files.general.comPort(port)) {
+    if (common::ComPortInfo *p = g.comPort(port)) {
         p->used = 1;
         p->interfaceRow = kStationInterfaceRow;
         p->baudChoice = 0;
     }
-    files.general.locoLinePort = int8_t(port);
+    g.locoLinePort = int8_t(port);
 }
 
 std::vector<std::string> writeSetupFiles(

@@ -78,7 +78,10 @@ TEST_F(SheetTurntables, TheToolPlacesOneThatIsDrawnSavedAndReadBack)
     EXPECT_TRUE(e.document().modified());
     ASSERT_EQ(layout.turntables[2].x, 560);
     EXPECT_EQ(layout.turntables[2].address, 45);
-    EXPECT_TRUE(closeTo(sheetPixel(e, 525, 100), QColor(0x90, 0x90, 0x90))) << "the deck is drawn";
+    EXPECT_TRUE(closeTo(sheetPixel(e, 530, 70), QColor(0x90, 0x90, 0x90))) << "the deck is drawn";
+    // Section 8 runs along y = 100 across the new deck; its track is seen over the deck as off it.
+    EXPECT_EQ(sheetPixel(e, 525, 100), sheetPixel(e, 450, 100)) << "the section on the deck is seen";
+    EXPECT_FALSE(closeTo(sheetPixel(e, 525, 100), QColor(0x90, 0x90, 0x90)));
     const diagram::HitGrid &grid = e.window()->hitGrid();
     EXPECT_EQ(grid.slot(575 / 5, 80 / 5, 0), 520) << "turntable 2's '+' button is in the grid";
 

@@ -33,8 +33,10 @@ SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defa
 
 // Points every program at the station on COM port: the bus monitor and the firmware
 // updater, bus lines 0 and 1 (SX buses 0 and 1), and the port itself as used, of the
-// station's interface type at its first baud rate. The other lines and ports stay as they
-// were (a port above 8 is in no table of the general preferences).
+// station's interface type at its first baud rate. A port of the station's type other than
+// this one (where the station was before) is no longer used, and lines 2..8 on it go off; the
+// other lines and ports stay as they were (a port above 8 is in no table of the general
+// preferences).
 void applyStationPort(SetupFiles &files, int port);
 
 // Writes the general preferences, the bus monitor's and the updater's file, in this order.

@@ -130,8 +130,17 @@ public:
 
 private:
     class Handle;
+    // A section and the colours a full redraw drew it in, one after the other.
+    struct DrawnSection {
+        int block;
+        std::vector<int32_t> colours;
+    };
     void redraw(bool freeUnderneath, bool crossings);
+    std::vector<int32_t> fullRedrawColours(const Block &block, bool freeUnderneath) const;
     void drawBlockOn(QPainter &p, int block, int32_t colour, bool alone, bool marks);
+    void drawBlockLines(QPainter &p, const Block &b, int32_t colour, const Turntable *deck);
+    double deckReach(const Turntable &tt) const;
+    bool onDeck(BlockSegment &s, const Turntable &tt) const;
     void drawTurnoutPart(QPainter &p, size_t part, int32_t colour);
     int32_t turnoutColour(int turnout, int settled, int live) const;
     void drawSignalOn(QPainter &p, int signal);
@@ -148,7 +157,7 @@ private:
     void drawAllButtons(QPainter &p);
     void drawAllLeds(QPainter &p);
     void drawAllCrossings(QPainter &p);
-    void drawAllTurntables(QPainter &p);
+    void drawAllTurntables(QPainter &p, const std::vector<DrawnSection> &sections);
     void drawTextDisplayPart(QPainter &p, const DisplayPart &part, bool frame);
     void drawDiagramTexts(QPainter &p);
     template <typename Draw>
