@@ -369,6 +369,7 @@ namespace {
 // that entered a route's block while it was being set, changes a pushing interface reported.
 struct Figures {
     int sets = 0, refusals = 0, reopens = 0, replays = 0, entered = 0, pushed = 0, layoutReopens = 0;
+    int signalHolds = 0, rests = 0;
 };
 
 // One run of the seed, with the port kind on COM 1.
@@ -393,6 +394,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     RouteSignalWatch routeSignals;
     RouteReleaseWatch releases;
     SignalHoldEndWatch holdEnds;
+    HeldSignalWatch heldSignals;
 
     bool tracing = false;
     StationWriteWatch stationWrites;
@@ -720,14 +722,84 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto runLine = [&](int id, const std::string &p1, const std::string &p2, int sequence) {
         timetableCommand(core, id, p1, p2, {}, sequence);
     };
+    int signalHolds = 0, rests = 0;
+    // Before a cycle of the worker: what the checks after it compare with.
+    auto beforeCycle = [&] {
+        releases.before(layout);
+        holdEnds.before(layout);
+        heldSignals.before(layout, toBeSent);
+        deskLaneFull = laneFull();
+    };
+    // The checks after a cycle of the worker.
+    auto cycleFaults = [&] {
+        return model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
+            + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout)
+            + releases.after(layout) + holdEndFaults() + heldSignals.after(layout, toBeSent) + signalsAfterReopen();
+    };
+    // Every 2000 steps, and at the end of the run, everything comes to rest through the
+    // desk's own commands (comeToRest): "reset all routes" (which resets the block requests too),
+    // the timetable's MZ and SF, the settings dialog's "SigSchalten" and the automatic-signal
+    // button, with the worker's cycles passing (trains standing, the turnouts reporting where they
+    // were thrown) until nothing waits; then every signal shows what the automatic rule gives, at
+    // the station.
+    long restStep = 0;
+    auto restCycles = [&](const std::function<bool()> &done) {
+        for (int c = 0; c < 600; ++c) {
+            const std::array<int, kRoutes + 1> before = owners.states();
+            beforeCycle();
+            rig.cycle();
+            rig.clock.advance(100);
+            for (const int n : {1, 3}) {
+                const diagram::Turnout &t = layout.turnouts[size_t(n)];
+                const int mask = 1 << (t.bit - 1), bits = rig.stationByte(1, 13);
+                const int wanted = t.commandedPosition == 0 ? bits | mask : bits & ~mask;
+                if (wanted != bits && core.link().writeQueue().empty())
+                    rig.setStationByte(1, 13, wanted);
+            }
+            signals.observe(false, 0);
+            forgetStopped();
+            owners.observe(before);
+            const std::string faults = cycleFaults();
+            EXPECT_EQ(faults, "") << "seed " << seed << ", coming to rest after step " << restStep << "\n" << dump(layout);
+            if (!faults.empty())
+                return false;
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    const RestCallers restCallers{
+        [&] { execute(WorkerCommand{cmd::ResetRoutes}); },
+        runLine,
+        // As the settings dialog's OK takes the preference over.
+        [&](bool on) {
+            core.generalPrefs().sigSchalten = on ? 1 : 0;
+            core.applyLayoutSettings();
+        },
+        [&](bool on) {
+            execute(WorkerCommand{cmd::AutomaticSignals, on ? 1 : 0});
+            if (on)
+                signals.automaticSignalsOn();
+        },
+        [&] { return core.switchingSettings().autoSignals; },
+        restCycles};
+    auto comeToRest = [&](long step) {
+        restStep = step;
+        RestCheck check{[&](int line, int address) { return rig.stationByte(line, address); },
+                        [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; },
+                        core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
+        const std::string faults =
+            buslink::test::comeToRest(layout, core.routes(), core.outputs(), core.link().writeQueue(), marks, restCallers, check);
+        EXPECT_EQ(faults, "") << "seed " << seed << ", at rest after step " << step << "\n" << dump(layout);
+        ++rests;
+        return faults.empty();
+    };
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const bool autoBefore = core.switchingSettings().autoSignals;
-        releases.before(layout);
-        holdEnds.before(layout);
-        deskLaneFull = laneFull();
-        const int action = pick(0, 155);
+        beforeCycle();
+        const int action = pick(0, 163);
         // Routes 1..5 and 6, which the desk's layout leaves undefined (the bus run defines it).
         const int route = pick(1, 6);
         const int block = pick(1, kBlocks);
@@ -735,6 +807,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         const bool shift = pick(0, 3) == 0;
         const bool ctrl = pick(0, 1) == 1;
         const uint32_t reservation = layout.blocks[size_t(block)].reservation;
+        int targeted = 0;
         if (action < 16) {
             execute(WorkerCommand{pick(0, 1) ? cmd::SetRoute : cmd::RouteFieldEnter, route});
         } else if (action < 30) {
@@ -927,7 +1000,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         } else if (action < 155) {
             // A sequence's marks: BA, WA, MS, MF and MZ.
             timetableHoldStep(layout, runLine, pick, anyLoco(), model, requests, marks, holds);
-        } else if (savedBus) {
+        } else if (action < 156 && savedBus) {
             // Read back at a start: the routes are idle then.
             bool idle = true;
             for (int r = 1; r <= kRoutes; ++r) {
@@ -940,6 +1013,10 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 core.readOperatingState();
                 ++replays;
             }
+        } else if (action >= 156) {
+            // The timetable's SA (156), SF (157..160) and S0..SS (161..163) on every signal.
+            targeted = timetableSignalStep(layout, runLine, pick, anyLoco, action == 156 ? 0 : action < 161 ? 1 : 2,
+                                           kSignals, model, signalHolds);
         }
         // Now and then, while routes hold what they name, the layout is opened again after the
         // step (the restore has work to do then).
@@ -952,7 +1029,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         }
         if (!autoBefore && core.switchingSettings().autoSignals)
             signals.automaticSignalsOn();
-        signals.observe(false, 0);
+        signals.observe(false, targeted);
         forgetStopped();
         owners.observe(statesBefore);
         tracing = step >= traceFrom;
@@ -971,15 +1048,15 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                       << ", signal " << signal << "\n" << dump(layout);
         ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed) + guardedSignals(false)
                       + stationFaults() + requests.check(layout) + releases.after(layout) + holdEndFaults()
-                      + std::exchange(reopenFaults, {}) + signalsAfterReopen(),
+                      + std::exchange(reopenFaults, {}) + signalsAfterReopen()
+                      // A step in which only the layout changed: a turnout's report, a train.
+                      + (action >= 83 && action < 121 ? heldSignals.after(layout, toBeSent) : std::string()),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(layout);
         for (int c = pick(1, 3); c > 0; --c) {
             const std::array<int, kRoutes + 1> before = owners.states();
-            releases.before(layout);
-            holdEnds.before(layout);
-            deskLaneFull = laneFull();
+            beforeCycle();
             rig.cycle();
             for (int r = 1; r <= kRoutes; ++r) {
                 sets += !isSet(before[size_t(r)]) && isSet(layout.routes[size_t(r)].state);
@@ -991,21 +1068,22 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             owners.observe(before);
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
-            ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
-                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout)
-                          + releases.after(layout) + holdEndFaults() + signalsAfterReopen(),
-                      "")
+            ASSERT_EQ(cycleFaults(), "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
             // Now and then a train enters a block of a route whose check passed in this cycle,
             // before the route throws its turnouts.
             if (pick(0, 1) == 0 && enterDuringActivation(&before))
                 ++entered;
         }
+        if (step % 2000 == 1999 || step + 1 == kSteps) {
+            if (!comeToRest(step))
+                return;
+        }
     }
-    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d layout reopens %d %s%s\n",
-                 portKindRow(portKind).name, sets, refusals, reopens, replays, entered, layoutReopens, holds.text().c_str(),
-                 rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "");
-    figures = {sets, refusals, reopens, replays, entered, rig.pushed, layoutReopens};
+    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d layout reopens %d signal holds %d rests %d %s%s\n",
+                 portKindRow(portKind).name, sets, refusals, reopens, replays, entered, layoutReopens, signalHolds, rests,
+                 holds.text().c_str(), rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "");
+    figures = {sets, refusals, reopens, replays, entered, rig.pushed, layoutReopens, signalHolds, rests};
 }
 
 } // namespace
@@ -1030,8 +1108,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         return;
     }
     // A little under what the default seed reaches in 3000 steps, so that a run that no longer
-    // sets, refuses, reopens, reads back, lets trains enter, hears the interface or opens the
-    // layout again shows.
+    // sets, refuses, reopens, reads back, lets trains enter, hears the interface, opens the
+    // layout again, holds signals by the timetable's SA or comes to rest shows.
     struct Floor {
         PortKind kind;
         Figures least;
@@ -1041,10 +1119,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         // A stop is never refused, so the batch and partners stop held signals: fewer trains
         // find a route's block to enter while it is being set. The layout opened again restores
         // routes being set as set and releases those being released: fewer routes reach set.)
-        {PortKind::Station, {2, 40, 13, 4, 10, 0, 3}}, // reached 2, 46, 15, 8, 15, 5 reopened
-        {PortKind::TwoByte, {1, 32, 15, 3, 9, 0, 3}}, // reached 1, 35, 17, 3, 20, 4 reopened
-        {PortKind::Mc2004, {4, 40, 13, 3, 13, 500, 4}}, // reached 8, 49, 16, 3, 14, 616 pushed, 7 reopened
-        {PortKind::Slx852, {2, 36, 14, 3, 9, 500, 4}}, // reached 8, 49, 16, 3, 14, 616 pushed, 7 reopened
+        {PortKind::Station, {4, 36, 13, 10, 7, 0, 2, 15, 2}}, // reached 5, 42, 15, 12, 9, 3 reopened, 19 holds
+        {PortKind::TwoByte, {3, 44, 12, 7, 10, 0, 6, 20, 2}}, // reached 4, 51, 14, 9, 12, 8 reopened, 24 holds
+        {PortKind::Mc2004, {5, 32, 14, 10, 12, 500, 4, 14, 2}}, // reached 6, 37, 16, 12, 14, 599 pushed, 5 reopened, 17 holds
+        {PortKind::Slx852, {5, 32, 14, 10, 12, 500, 4, 14, 2}}, // reached 6, 37, 16, 12, 14, 599 pushed, 5 reopened, 17 holds
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {
@@ -1061,6 +1139,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         EXPECT_GE(figures.entered, floor.least.entered);
         EXPECT_GE(figures.pushed, floor.least.pushed);
         EXPECT_GE(figures.layoutReopens, floor.least.layoutReopens);
+        EXPECT_GE(figures.signalHolds, floor.least.signalHolds);
+        EXPECT_GE(figures.rests, floor.least.rests);
     }
 }
 
