@@ -800,7 +800,10 @@ inline std::string comeToRest(const diagram::Layout &l, RouteRunner &runner, con
         return !outputs.signals.batch().active && !outputs.turnouts.batch().active;
     };
     callers.resetAll();
-    if (!callers.cycles(settled))
+    // What was asked before goes out first: the automatic signals decide on the signals'
+    // records, which a write still waiting (the bus monitor's byte, say) changes only when it
+    // is sent, as an operator's switch after them would.
+    if (!callers.cycles([&] { return settled() && queue.empty(); }))
         return "the routes did not come to rest\n";
     for (const int sequence : {1, 2}) {
         callers.runLine(48, {}, {}, sequence);

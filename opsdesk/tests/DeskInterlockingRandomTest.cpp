@@ -743,6 +743,17 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     // were thrown) until nothing waits; then every signal shows what the automatic rule gives, at
     // the station.
     long restStep = 0;
+    auto traceWaiting = [&] {
+        for (const BusWrite &w : core.link().writeQueue().snapshot()) {
+            std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
+                      << " source " << w.source << " for '" << w.requester << "' route " << w.route << " over "
+                      << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
+            for (const BusWrite::EarlierDecision &d : w.earlier)
+                std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
+                          << d.occupiedTurnoutBits;
+            std::cerr << "\n";
+        }
+    };
     auto restCycles = [&](const std::function<bool()> &done) {
         for (int c = 0; c < 600; ++c) {
             const std::array<int, kRoutes + 1> before = owners.states();
@@ -759,6 +770,10 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             signals.observe(false, 0);
             forgetStopped();
             owners.observe(before);
+            if (tracing) {
+                traceWaiting();
+                std::cerr << "rest cycle after step " << restStep << " image 1:20 " << core.link().image().get(1, 20) << " station " << rig.stationByte(1, 20) << "\n" << dump(layout);
+            }
             const std::string faults = cycleFaults();
             EXPECT_EQ(faults, "") << "seed " << seed << ", coming to rest after step " << restStep << "\n" << dump(layout);
             if (!faults.empty())
@@ -1034,15 +1049,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         owners.observe(statesBefore);
         tracing = step >= traceFrom;
         if (tracing)
-            for (const BusWrite &w : core.link().writeQueue().snapshot()) {
-                std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
-                          << " source " << w.source << " for '" << w.requester << "' route " << w.route << " over "
-                          << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
-                for (const BusWrite::EarlierDecision &d : w.earlier)
-                    std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
-                              << d.occupiedTurnoutBits;
-                std::cerr << "\n";
-            }
+            traceWaiting();
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
