@@ -189,9 +189,28 @@ public:
         for (int a : reportsOnTheirWay())
             unheard.insert(a);
     }
+    // The detectors' bytes (1:10 for blocks 1..8, 1:11 for 9..14) as the trains make them.
+    std::array<int, 2> detectors{};
+    int detectorByte(int address) const { return detectors[size_t(address - 10)]; }
+    // A train enters or leaves a block: its detector changes the byte at the far side.
+    void detect(int address, int value)
+    {
+        detectors[size_t(address - 10)] = value;
+        setStationByte(1, address, value);
+    }
     // What the far side of COM 1 makes of bytes the desk sent: it answers them and takes their
-    // bus writes (to addresses 0..111), which it returns in order.
+    // bus writes (to addresses 0..111), which it returns in order. The detectors own their
+    // bytes: one the desk wrote there (the saved bus bytes read back, say) they put back at
+    // once, a change of the bus like any other.
     std::vector<Arrived> receive(FakePeer &p, const std::vector<uint8_t> &bytes)
+    {
+        std::vector<Arrived> writes = take(p, bytes);
+        for (const int address : {10, 11})
+            if (stationByte(1, address) != detectorByte(address))
+                setStationByte(1, address, detectorByte(address));
+        return writes;
+    }
+    std::vector<Arrived> take(FakePeer &p, const std::vector<uint8_t> &bytes)
     {
         std::vector<Arrived> writes;
         if (pushes()) {
@@ -557,8 +576,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         layout.blocks[size_t(block)].detectedLoco = on ? detected : std::string();
         const int address = block <= 8 ? 10 : 11;
         const int mask = 1 << (block <= 8 ? block - 1 : block - 9);
-        const int before = rig.stationByte(1, address);
-        rig.setStationByte(1, address, on ? before | mask : before & ~mask);
+        const int before = rig.detectorByte(address);
+        rig.detect(address, on ? before | mask : before & ~mask);
     };
     auto execute = [&](WorkerCommand c, bool shift = false, bool ctrl = false) {
         c.shift = shift;
@@ -772,7 +791,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             owners.observe(before);
             if (tracing) {
                 traceWaiting();
-                std::cerr << "rest cycle after step " << restStep << " image 1:20 " << core.link().image().get(1, 20) << " station " << rig.stationByte(1, 20) << "\n" << dump(layout);
+                std::cerr << "rest cycle after step " << restStep << "\n" << dump(layout);
             }
             const std::string faults = cycleFaults();
             EXPECT_EQ(faults, "") << "seed " << seed << ", coming to rest after step " << restStep << "\n" << dump(layout);
@@ -805,7 +824,9 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                         core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
         const std::string faults =
             buslink::test::comeToRest(layout, core.routes(), core.outputs(), core.link().writeQueue(), marks, restCallers, check);
-        EXPECT_EQ(faults, "") << "seed " << seed << ", at rest after step " << step << "\n" << dump(layout);
+        EXPECT_EQ(faults, "") << "seed " << seed << ", at rest after step " << step << "\n" << dump(layout) << "detectors 1:10 "
+                              << core.link().image().get(1, 10) << " (station " << rig.stationByte(1, 10) << "), 1:11 "
+                              << core.link().image().get(1, 11) << " (station " << rig.stationByte(1, 11) << ")\n";
         ++rests;
         return faults.empty();
     };
@@ -906,7 +927,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             const int mask = 1 << (t.bit - 1);
             rig.setStationByte(1, 13, position == 0 ? before | mask : before & ~mask);
         } else if (action < 117) {
-            const int byte = rig.stationByte(1, block <= 8 ? 10 : 11);
+            const int byte = rig.detectorByte(block <= 8 ? 10 : 11);
             const bool occupied = (byte >> (block <= 8 ? block - 1 : block - 9)) & 1;
             occupy(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 121) {
@@ -1126,10 +1147,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         // A stop is never refused, so the batch and partners stop held signals: fewer trains
         // find a route's block to enter while it is being set. The layout opened again restores
         // routes being set as set and releases those being released: fewer routes reach set.)
-        {PortKind::Station, {4, 36, 13, 10, 7, 0, 2, 15, 2}}, // reached 5, 42, 15, 12, 9, 3 reopened, 19 holds
-        {PortKind::TwoByte, {3, 44, 12, 7, 10, 0, 6, 20, 2}}, // reached 4, 51, 14, 9, 12, 8 reopened, 24 holds
-        {PortKind::Mc2004, {5, 32, 14, 10, 12, 500, 4, 14, 2}}, // reached 6, 37, 16, 12, 14, 599 pushed, 5 reopened, 17 holds
-        {PortKind::Slx852, {5, 32, 14, 10, 12, 500, 4, 14, 2}}, // reached 6, 37, 16, 12, 14, 599 pushed, 5 reopened, 17 holds
+        {PortKind::Station, {5, 40, 14, 9, 10, 0, 3, 15, 2}}, // reached 7, 46, 17, 11, 12, 4 reopened, 18 holds
+        {PortKind::TwoByte, {4, 36, 12, 6, 11, 0, 5, 17, 2}}, // reached 5, 41, 14, 8, 14, 7 reopened, 21 holds
+        {PortKind::Mc2004, {3, 35, 14, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 604 pushed, 7 reopened, 18 holds
+        {PortKind::Slx852, {3, 35, 14, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 604 pushed, 7 reopened, 18 holds
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {
