@@ -539,10 +539,20 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto laneFull = [&] {
         return core.link().writeQueue().laneSize(BusWriteQueue::Lane::Desk) + 8 >= BusWriteQueue::kLaneCapacity;
     };
+    // Whether a byte write of the operator's that takes effect when sent (the bus monitor's)
+    // waits with other bits for the signal than its record shows.
+    auto operatorWaits = [&](int n) {
+        const diagram::Signal &sg = layout.signals[size_t(n)];
+        const int mask = diagram::signalBitMask(sg);
+        return core.link().writeQueue().anyWaiting([&](const BusWrite &w) {
+            return w.evaluateWhenSent && w.line == sg.busLine && w.address == sg.address
+                && ((w.value ^ diagram::withSignalBits(w.value, sg, sg.aspect)) & mask) != 0;
+        });
+    };
     auto holdEndFaults = [&] {
         const SwitchBatch &b = core.outputs().signals.batch();
         return (b.active && b.mode != 1) || deskLaneFull || laneFull()
-            ? std::string() : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals);
+            ? std::string() : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals, operatorWaits);
     };
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults() + routeOrder + rig.takeProtocolFaults();
