@@ -808,7 +808,7 @@ void SignalHoldEndWatch::before(const diagram::Layout &l)
 }
 
 std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::function<int(int, int)> &stationByte,
-                                      bool autoSignals)
+                                      bool autoSignals, const std::function<bool(int)> &setByOperator)
 {
     std::string out;
     if (!autoSignals)
@@ -843,7 +843,7 @@ std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::funct
             for (const diagram::RouteElement &e : l.activationElements)
                 named = named || (e.route == r && e.kind == diagram::KindSignal && e.element == n);
         }
-        if (named || stationCheckShowsProceed(s, stationByte(s.busLine, s.address)))
+        if (named || stationCheckShowsProceed(s, stationByte(s.busLine, s.address)) || (setByOperator && setByOperator(n)))
             continue;
         out += "signal " + std::to_string(n) + " was let go with its blocks free and held by nobody, and the "
                "automatic signals left it at stop\n";

@@ -242,6 +242,18 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
                                                 const std::vector<int> &guarded) const
 {
     const int kind = diagram::KindSignal;
+    // A signal held for a loco leaves stop for its holder only (its routes, the timetable
+    // sequence that marked it), or by the operator's Shift where no route holds it, as a
+    // click does: no raw write, timetable command or element of another's route clears it.
+    // (A write's holds were asked when it was queued.)
+    if (const diagram::Signal *s = entryAt(m_layout.signals, signal);
+        s && !s->requestLoco.empty() && who.asker != GateAsker::Sending && s->requestLoco != who.name
+        && !(who.asker == GateAsker::Timetable && who.marked(kind, signal))) {
+        if (const int route = routeHolding(kind, signal, 0, s->requestLoco))
+            return refuse(GateReason::HeldByRoute, kind, signal, 0, route, s->requestLoco);
+        if (!who.shift)
+            return refuse(GateReason::HeldByOther, kind, signal, 0, 0, s->requestLoco);
+    }
     // A route being set holds its signal at stop until its own element clears it, after its
     // earlier elements: no click (Shift or not), timetable command, raw write or automatic
     // signal clears it before.

@@ -277,9 +277,10 @@ void RouteRunner::restoreHoldingRoute(int route)
         diagram::Block &b = layout.blocks[size_t(e.element)];
         if (b.state >= 2 && b.state <= 5 && b.requestLoco == r.requester)
             interlocking().blockHeldForRoute(b, route);
-        else if (r.state >= RouteSetManual && (b.state == 0 || b.state == 1))
-            // A set route's block held by nobody was given back behind its train: the route
-            // holds nothing there (nor the turnouts and signals in it).
+        else if (b.state == 0 || b.state == 1)
+            // A block held by nobody was given back behind its train (its check reserved every
+            // block it names, and a train may pass one while the route is still being set): the
+            // route holds nothing there (nor the turnouts and signals in it).
             interlocking().letGo(r, e.element);
     }
 }

@@ -313,9 +313,43 @@ TEST(InterlockingGate, AnswersForEachAsker)
         {"release by hand", gate.mayBlockChangeHands(2, {}), GateReason::HeldByRoute},
         {"signal by hand", gate.maySignalLeaveStop(4, operatorRequest(), {2}), GateReason::HeldByRoute},
         {"signal of the route", gate.maySignalLeaveStop(4, routeRequest(2, "V200"), {2}), GateReason::None},
-        {"signal of another route", gate.maySignalLeaveStop(4, routeRequest(1, "FS001"), {2}),
+        // (Signal 3 is held by nobody: only its blocks decide.)
+        {"signal of another route", gate.maySignalLeaveStop(3, routeRequest(1, "FS001"), {2}),
          GateReason::BlockNotReserved},
-        {"signal over a free block", gate.maySignalLeaveStop(4, operatorRequest(), {5}), GateReason::None},
+        {"signal over a free block", gate.maySignalLeaveStop(3, operatorRequest(), {5}), GateReason::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.answer.reason, c.reason) << c.what;
+}
+
+// A signal the timetable's SA held for a loco leaves stop for that loco only (its routes, the
+// sequence that marked it) or by the operator's Shift: a raw write of its byte (a button's
+// pattern a route's element switches, the bus monitor, a client), the timetable's S1 for
+// another loco or another loco's route leave it at stop.
+TEST(InterlockingGate, ASignalHeldForALocoLeavesStopForThatLocoOnly)
+{
+    RouteRig rig;
+    diagram::Signal &s = rig.layout.signals[3];
+    Interlocking(rig.layout).holdSignal(s, "V200");
+    const InterlockingGate gate(rig.layout);
+    const int before = rig.link.image().get(s.busLine, s.address) & 0xFF;
+    const int proceed = diagram::withSignalBits(before, s, diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
+    ASSERT_NE(before, proceed);
+    struct Case {
+        const char *what;
+        GateAnswer answer;
+        GateReason reason;
+    };
+    const Case cases[] = {
+        {"a raw write of its byte", gate.mayWriteByte(rig.index, s.busLine, s.address, before, proceed, operatorRequest()),
+         GateReason::HeldByOther},
+        {"the operator", gate.maySignalLeaveStop(3, operatorRequest()), GateReason::HeldByOther},
+        {"the operator with Shift", gate.maySignalLeaveStop(3, operatorRequest(true)), GateReason::None},
+        {"the timetable for another loco", gate.maySignalLeaveStop(3, timetableRequest("BR01")), GateReason::HeldByOther},
+        {"the timetable for the holder", gate.maySignalLeaveStop(3, timetableRequest("V200")), GateReason::None},
+        {"the sequence that marked it",
+         gate.maySignalLeaveStop(3, timetableRequest("SQ001", {GateMark{diagram::KindSignal, 3}})), GateReason::None},
+        {"another loco's route", gate.maySignalLeaveStop(3, routeRequest(1, "BR01")), GateReason::HeldByOther},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.answer.reason, c.reason) << c.what;

@@ -9,6 +9,7 @@
 #include "buslink/BusEvaluator.h"
 #include "buslink/InterlockingCheck.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/LayoutOutputs.h"
 #include "buslink/RouteRunner.h"
 #include "buslink/Interlocking.h"
 #include "diagram/Layout.h"
@@ -740,6 +741,110 @@ private:
     std::map<size_t, std::array<int, kRoutes + 1>> m_statesAtLine;
     int m_refusals = 0;
 };
+
+// The timetable's signal commands of a sequence (1 or 2) on signals 1..count (partners and
+// those without a bus address among them), while the automatic signals may be on: kind 0 SA
+// holds the signal for a loco, 1 SF gives one back (mostly a held one by its holder, so that
+// holds come and go and keep routes back only for a while), 2 S0..SS sets an aspect for the
+// signal's holder or another loco. A hold SA took is noted for the model (heldCount counts
+// it); returns the signal whose aspect S0..SS changed (0 none).
+template <typename Run, typename Pick, typename AnyLoco>
+int timetableSignalStep(const diagram::Layout &l, Run run, Pick pick, AnyLoco anyLoco, int kind, int count,
+                        InterlockingModel &model, int &heldCount)
+{
+    if (kind == 0) {
+        const int n = pick(1, count);
+        const std::string loco = anyLoco();
+        run(62, std::to_string(n), loco, pick(1, 2));
+        if (l.signals[size_t(n)].requestLoco == loco) {
+            model.heldOutsideRoutes(diagram::KindSignal, n, loco);
+            ++heldCount;
+        }
+        return 0;
+    }
+    if (kind == 1) {
+        std::vector<int> held;
+        for (int m = 1; m <= count; ++m)
+            if (!l.signals[size_t(m)].requestLoco.empty())
+                held.push_back(m);
+        const int n = !held.empty() && pick(0, 3) ? held[size_t(pick(0, int(held.size()) - 1))] : pick(1, count);
+        const std::string &holder = l.signals[size_t(n)].requestLoco;
+        run(63, std::to_string(n), !holder.empty() && pick(0, 3) ? std::string(holder) : anyLoco(), pick(1, 2));
+        return 0;
+    }
+    const int n = pick(1, count);
+    const std::string &holder = l.signals[size_t(n)].requestLoco;
+    const int aspect = l.signals[size_t(n)].aspect;
+    run(58 + pick(0, 3), std::to_string(n), !holder.empty() && pick(0, 2) ? std::string(holder) : anyLoco(), 1);
+    return l.signals[size_t(n)].aspect != aspect ? n : 0;
+}
+
+// Every few thousand steps a run comes to rest through its callers: every route and block
+// request reset, the sequences' marks given back (MZ) and the signals' holds by their holder
+// (the timetable's SF), trains standing where they are, the automatic signals switched off and
+// on again with "SigSchalten" set, and time passing until nothing waits. Then every signal
+// shows what the automatic rule gives (checkSignalsAtRest). The automatic route switch is off
+// meanwhile, so that no trigger sets a route again; the settings are as before afterwards.
+struct RestCallers {
+    // Every route and every block request reset, as the desk's "reset all routes" does.
+    std::function<void()> resetAll;
+    // A timetable line (id, p1, p2) of a sequence through the timetable's command path.
+    std::function<void(int id, const std::string &p1, const std::string &p2, int sequence)> runLine;
+    // The "SigSchalten" preference taken over.
+    std::function<void(bool on)> sigSchalten;
+    // The automatic signals switched, as the toolbar button does; whether they are on.
+    std::function<void(bool on)> automaticSignals;
+    std::function<bool()> automaticSignalsOn;
+    // Time passes in the run's cycles, with its checks after each, until done() holds; false
+    // when it did not within the run's deadline or a check failed (which the run reported).
+    std::function<bool(const std::function<bool()> &done)> cycles;
+};
+
+// What went wrong coming to rest; empty when every signal showed what the rule gives.
+inline std::string comeToRest(const diagram::Layout &l, RouteRunner &runner, const LayoutOutputs &outputs,
+                              const BusWriteQueue &queue, TimetableMarks &marks, const RestCallers &callers,
+                              const RestCheck &check)
+{
+    runner.StoreAutoRouteSwitch(false);
+    struct AutoRoutesBack {
+        RouteRunner &runner;
+        ~AutoRoutesBack() { runner.StoreAutoRouteSwitch(true); }
+    } back{runner};
+    auto settled = [&] {
+        for (int r = 1; r <= kRoutes; ++r)
+            if (const int st = l.routes[size_t(r)].state; st >= 1 && st <= 11)
+                return false;
+        return !outputs.signals.batch().active && !outputs.turnouts.batch().active;
+    };
+    callers.resetAll();
+    // What was asked before goes out first: the automatic signals decide on the signals'
+    // records, which a write still waiting (the bus monitor's byte, say) changes only when it
+    // is sent, as an operator's switch after them would.
+    if (!callers.cycles([&] { return settled() && queue.empty(); }))
+        return "the routes did not come to rest\n";
+    for (const int sequence : {1, 2}) {
+        callers.runLine(48, {}, {}, sequence);
+        marks.markingCommand(sequence, 48);
+    }
+    // Signals still held for a loco: their holder gives them back.
+    for (size_t n = 1; n < l.signals.size(); ++n)
+        if (const std::string holder = l.signals[n].requestLoco; !holder.empty())
+            callers.runLine(63, std::to_string(n), holder, 1);
+    const bool wasOn = callers.automaticSignalsOn();
+    callers.sigSchalten(true);
+    callers.automaticSignals(false);
+    callers.automaticSignals(true);
+    int cycles = 0;
+    std::string faults;
+    if (!callers.cycles([&] { return ++cycles > 20 && settled() && outputs.signals.delayedAspects().empty() && queue.empty(); }))
+        faults = "the automatic signals did not finish\n";
+    else
+        faults = checkSignalsAtRest(l, check);
+    callers.sigSchalten(false);
+    if (!wasOn)
+        callers.automaticSignals(false);
+    return faults;
+}
 
 // A number from the environment, else the given one.
 inline unsigned long fromEnvironment(const char *name, unsigned long otherwise)

@@ -108,8 +108,9 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
             const bool holds = holdingState && at != BlockAtSave::RequestedByHand;
             const InterlockingGate gate(rig.layout);
             EXPECT_EQ(gate.routeHolds(kRoute), holds);
-            // A set route's block that nobody holds was given back behind its train.
-            const bool letGo = at == BlockAtSave::Free && state >= RouteSetManual;
+            // A block of a route past its check that nobody holds was given back behind its
+            // train, also while the route was still being set.
+            const bool letGo = at == BlockAtSave::Free;
             EXPECT_EQ(gate.routeHolding(diagram::KindBlock, kBlock), holds && !letGo ? kRoute : 0);
             EXPECT_EQ(gate.routeLetGo(kRoute, diagram::KindBlock, kBlock), holds && letGo);
             EXPECT_EQ(rig.layout.blocks[kBlock].route, holds && at == BlockAtSave::HeldByTheRoute ? kRoute : 0);

@@ -1761,55 +1761,27 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         ++pairProbes;
     };
 
-    // Every few thousand steps everything comes to rest: every route and block request reset
-    // (WorkerCommand 19), the sequences' marks and the signals' holds given back, trains
-    // standing where they are, the automatic signals switched off and on again with
-    // "SigSchalten" set, and time passing until nothing waits. Then every signal shows what
-    // the automatic rule gives, judged on the bus and the layout alone (checkSignalsAtRest).
+    // Every few thousand steps everything comes to rest (comeToRest): every route and block
+    // request reset (WorkerCommand 19), the sequences' marks and the signals' holds given back,
+    // the automatic signals switched off and on again with "SigSchalten" set, and time passing
+    // until nothing waits; then every signal shows what the automatic rule gives.
     int rests = 0;
+    const RestCallers restCallers{
+        [&] {
+            rig.runner.ResetAllRoutes();
+            opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
+        },
+        runLine,
+        [&](bool on) { rig.switchSettings.sigSchalten = on ? 1 : 0; },
+        setAutoSignals,
+        [&] { return rig.settings.autoSignals; },
+        [&](const std::function<bool()> &done) { return probeCycles(done); }};
     auto comeToRest = [&] {
-        rig.runner.StoreAutoRouteSwitch(false);
-        struct AutoRoutesBack {
-            RouteRig &rig;
-            ~AutoRoutesBack() { rig.runner.StoreAutoRouteSwitch(true); }
-        } back{rig};
-        auto settled = [&] {
-            for (int r = 1; r <= kRoutes; ++r)
-                if (const int st = rig.state(r); st >= 1 && st <= 11)
-                    return false;
-            return !rig.outputs.signals.batch().active && !rig.outputs.turnouts.batch().active;
-        };
-        rig.runner.ResetAllRoutes();
-        opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
-        if (!probeCycles(settled)) {
-            ADD_FAILURE() << "seed " << seed << ", at rest after step " << probeStep << ": the routes did not come to rest\n" << dump(rig);
-            return;
-        }
-        for (const int sequence : {1, 2}) {
-            runLine(48, {}, {}, sequence);
-            marks.markingCommand(sequence, 48);
-        }
-        // Signals still held for a loco: their holder gives them back (the timetable's SF).
-        for (int n = 1; n <= kSignals + 1; ++n)
-            if (const std::string holder = rig.layout.signals[size_t(n)].requestLoco; !holder.empty())
-                timetable.command(63, std::to_string(n), holder);
-        const bool wasOn = rig.settings.autoSignals;
-        rig.switchSettings.sigSchalten = 1;
-        setAutoSignals(false);
-        setAutoSignals(true);
-        int cycles = 0;
-        const bool quiet = probeCycles([&] {
-            return ++cycles > 20 && settled() && rig.outputs.signals.delayedAspects().empty()
-                && rig.link.writeQueue().empty();
-        });
-        EXPECT_TRUE(quiet) << "seed " << seed << ", at rest after step " << probeStep << ": the automatic signals did not finish\n" << dump(rig);
         RestCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
                         [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; },
                         rig.switchSettings.drehen != 0, rig.switchSettings.rmAus != 0};
-        EXPECT_EQ(checkSignalsAtRest(rig.layout, check), "") << "seed " << seed << ", at rest after step " << probeStep << "\n" << dump(rig);
-        rig.switchSettings.sigSchalten = 0;
-        if (!wasOn)
-            setAutoSignals(false);
+        EXPECT_EQ(buslink::test::comeToRest(rig.layout, rig.runner, rig.outputs, rig.link.writeQueue(), marks, restCallers, check), "")
+            << "seed " << seed << ", at rest after step " << probeStep << "\n" << dump(rig);
         ++rests;
     };
 
@@ -2022,35 +1994,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 rig.outputs.signals.HandleSignalClick(kStationSignal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0);
             else
                 timetable.command(58 + pick(0, 3), std::to_string(kStationSignal));
-        } else if (action == 158) {
-            // The timetable's SA: a signal held for a loco by hand, any signal (partners and
-            // those without a bus address among them), while the automatic signals may be on.
-            const int n = pick(1, kSignals + 1);
-            const std::string loco = anyLoco();
-            timetable.command(62, std::to_string(n), loco, {}, pick(1, 2));
-            if (rig.layout.signals[size_t(n)].requestLoco == loco) {
-                model.heldOutsideRoutes(diagram::KindSignal, n, loco);
-                ++signalHolds;
-            }
-        } else if (action >= 158 && action < 163) {
-            // The timetable's SF, mostly of a held signal by its holder (so that holds by hand
-            // come and go and keep routes back only for a while).
-            std::vector<int> held;
-            for (int m = 1; m <= kSignals + 1; ++m)
-                if (!rig.layout.signals[size_t(m)].requestLoco.empty())
-                    held.push_back(m);
-            const int n = !held.empty() && pick(0, 3) ? held[size_t(pick(0, int(held.size()) - 1))] : pick(1, kSignals + 1);
-            const std::string &holder = rig.layout.signals[size_t(n)].requestLoco;
-            timetable.command(63, std::to_string(n), !holder.empty() && pick(0, 3) ? std::string(holder) : anyLoco(),
-                              {}, pick(1, 2));
         } else if (action >= 158) {
-            // The timetable's S0..SS of a sequence for a signal's holder (or another loco).
-            const int n = pick(1, kSignals + 1);
-            const std::string &holder = rig.layout.signals[size_t(n)].requestLoco;
-            const int aspect = rig.layout.signals[size_t(n)].aspect;
-            timetable.command(58 + pick(0, 3), std::to_string(n), !holder.empty() && pick(0, 2) ? std::string(holder) : anyLoco());
-            if (rig.layout.signals[size_t(n)].aspect != aspect)
-                targeted = n;
+            // The timetable's SA (158), SF (159..162) and S0..SS (163) on every signal.
+            targeted = timetableSignalStep(
+                rig.layout, [&](int id, const std::string &p1, const std::string &p2, int sequence) { timetable.command(id, p1, p2, {}, sequence); },
+                pick, anyLoco, action == 158 ? 0 : action < 163 ? 1 : 2, kSignals + 1, model, signalHolds);
         } else {
             // The loco on turnout 4's byte (110): its direction bit is the turnout's. A change of
             // its speed or direction is the gate's to judge; a stop always reaches the station.

@@ -189,9 +189,28 @@ public:
         for (int a : reportsOnTheirWay())
             unheard.insert(a);
     }
+    // The detectors' bytes (1:10 for blocks 1..8, 1:11 for 9..14) as the trains make them.
+    std::array<int, 2> detectors{};
+    int detectorByte(int address) const { return detectors[size_t(address - 10)]; }
+    // A train enters or leaves a block: its detector changes the byte at the far side.
+    void detect(int address, int value)
+    {
+        detectors[size_t(address - 10)] = value;
+        setStationByte(1, address, value);
+    }
     // What the far side of COM 1 makes of bytes the desk sent: it answers them and takes their
-    // bus writes (to addresses 0..111), which it returns in order.
+    // bus writes (to addresses 0..111), which it returns in order. The detectors own their
+    // bytes: one the desk wrote there (the saved bus bytes read back, say) they put back at
+    // once, a change of the bus like any other.
     std::vector<Arrived> receive(FakePeer &p, const std::vector<uint8_t> &bytes)
+    {
+        std::vector<Arrived> writes = take(p, bytes);
+        for (const int address : {10, 11})
+            if (stationByte(1, address) != detectorByte(address))
+                setStationByte(1, address, detectorByte(address));
+        return writes;
+    }
+    std::vector<Arrived> take(FakePeer &p, const std::vector<uint8_t> &bytes)
     {
         std::vector<Arrived> writes;
         if (pushes()) {
@@ -369,6 +388,7 @@ namespace {
 // that entered a route's block while it was being set, changes a pushing interface reported.
 struct Figures {
     int sets = 0, refusals = 0, reopens = 0, replays = 0, entered = 0, pushed = 0, layoutReopens = 0;
+    int signalHolds = 0, rests = 0;
 };
 
 // One run of the seed, with the port kind on COM 1.
@@ -393,6 +413,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     RouteSignalWatch routeSignals;
     RouteReleaseWatch releases;
     SignalHoldEndWatch holdEnds;
+    HeldSignalWatch heldSignals;
 
     bool tracing = false;
     StationWriteWatch stationWrites;
@@ -518,10 +539,20 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto laneFull = [&] {
         return core.link().writeQueue().laneSize(BusWriteQueue::Lane::Desk) + 8 >= BusWriteQueue::kLaneCapacity;
     };
+    // Whether a byte write of the operator's that takes effect when sent (the bus monitor's)
+    // waits with other bits for the signal than its record shows.
+    auto operatorWaits = [&](int n) {
+        const diagram::Signal &sg = layout.signals[size_t(n)];
+        const int mask = diagram::signalBitMask(sg);
+        return core.link().writeQueue().anyWaiting([&](const BusWrite &w) {
+            return w.evaluateWhenSent && w.line == sg.busLine && w.address == sg.address
+                && ((w.value ^ diagram::withSignalBits(w.value, sg, sg.aspect)) & mask) != 0;
+        });
+    };
     auto holdEndFaults = [&] {
         const SwitchBatch &b = core.outputs().signals.batch();
         return (b.active && b.mode != 1) || deskLaneFull || laneFull()
-            ? std::string() : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals);
+            ? std::string() : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals, operatorWaits);
     };
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults() + routeOrder + rig.takeProtocolFaults();
@@ -555,8 +586,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         layout.blocks[size_t(block)].detectedLoco = on ? detected : std::string();
         const int address = block <= 8 ? 10 : 11;
         const int mask = 1 << (block <= 8 ? block - 1 : block - 9);
-        const int before = rig.stationByte(1, address);
-        rig.setStationByte(1, address, on ? before | mask : before & ~mask);
+        const int before = rig.detectorByte(address);
+        rig.detect(address, on ? before | mask : before & ~mask);
     };
     auto execute = [&](WorkerCommand c, bool shift = false, bool ctrl = false) {
         c.shift = shift;
@@ -720,14 +751,101 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto runLine = [&](int id, const std::string &p1, const std::string &p2, int sequence) {
         timetableCommand(core, id, p1, p2, {}, sequence);
     };
+    int signalHolds = 0, rests = 0;
+    // Before a cycle of the worker: what the checks after it compare with.
+    auto beforeCycle = [&] {
+        releases.before(layout);
+        holdEnds.before(layout);
+        heldSignals.before(layout, toBeSent);
+        deskLaneFull = laneFull();
+    };
+    // The checks after a cycle of the worker.
+    auto cycleFaults = [&] {
+        return model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
+            + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout)
+            + releases.after(layout) + holdEndFaults() + heldSignals.after(layout, toBeSent) + signalsAfterReopen();
+    };
+    // Every 2000 steps, and at the end of the run, everything comes to rest through the
+    // desk's own commands (comeToRest): "reset all routes" (which resets the block requests too),
+    // the timetable's MZ and SF, the settings dialog's "SigSchalten" and the automatic-signal
+    // button, with the worker's cycles passing (trains standing, the turnouts reporting where they
+    // were thrown) until nothing waits; then every signal shows what the automatic rule gives, at
+    // the station.
+    long restStep = 0;
+    auto traceWaiting = [&] {
+        for (const BusWrite &w : core.link().writeQueue().snapshot()) {
+            std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
+                      << " source " << w.source << " for '" << w.requester << "' route " << w.route << " over "
+                      << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
+            for (const BusWrite::EarlierDecision &d : w.earlier)
+                std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
+                          << d.occupiedTurnoutBits;
+            std::cerr << "\n";
+        }
+    };
+    auto restCycles = [&](const std::function<bool()> &done) {
+        for (int c = 0; c < 600; ++c) {
+            const std::array<int, kRoutes + 1> before = owners.states();
+            beforeCycle();
+            rig.cycle();
+            rig.clock.advance(100);
+            for (const int n : {1, 3}) {
+                const diagram::Turnout &t = layout.turnouts[size_t(n)];
+                const int mask = 1 << (t.bit - 1), bits = rig.stationByte(1, 13);
+                const int wanted = t.commandedPosition == 0 ? bits | mask : bits & ~mask;
+                if (wanted != bits && core.link().writeQueue().empty())
+                    rig.setStationByte(1, 13, wanted);
+            }
+            signals.observe(false, 0);
+            forgetStopped();
+            owners.observe(before);
+            if (tracing) {
+                traceWaiting();
+                std::cerr << "rest cycle after step " << restStep << "\n" << dump(layout);
+            }
+            const std::string faults = cycleFaults();
+            EXPECT_EQ(faults, "") << "seed " << seed << ", coming to rest after step " << restStep << "\n" << dump(layout);
+            if (!faults.empty())
+                return false;
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    const RestCallers restCallers{
+        [&] { execute(WorkerCommand{cmd::ResetRoutes}); },
+        runLine,
+        // As the settings dialog's OK takes the preference over.
+        [&](bool on) {
+            core.generalPrefs().sigSchalten = on ? 1 : 0;
+            core.applyLayoutSettings();
+        },
+        [&](bool on) {
+            execute(WorkerCommand{cmd::AutomaticSignals, on ? 1 : 0});
+            if (on)
+                signals.automaticSignalsOn();
+        },
+        [&] { return core.switchingSettings().autoSignals; },
+        restCycles};
+    auto comeToRest = [&](long step) {
+        restStep = step;
+        RestCheck check{[&](int line, int address) { return rig.stationByte(line, address); },
+                        [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; },
+                        core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
+        const std::string faults =
+            buslink::test::comeToRest(layout, core.routes(), core.outputs(), core.link().writeQueue(), marks, restCallers, check);
+        EXPECT_EQ(faults, "") << "seed " << seed << ", at rest after step " << step << "\n" << dump(layout) << "detectors 1:10 "
+                              << core.link().image().get(1, 10) << " (station " << rig.stationByte(1, 10) << "), 1:11 "
+                              << core.link().image().get(1, 11) << " (station " << rig.stationByte(1, 11) << ")\n";
+        ++rests;
+        return faults.empty();
+    };
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const bool autoBefore = core.switchingSettings().autoSignals;
-        releases.before(layout);
-        holdEnds.before(layout);
-        deskLaneFull = laneFull();
-        const int action = pick(0, 155);
+        beforeCycle();
+        const int action = pick(0, 163);
         // Routes 1..5 and 6, which the desk's layout leaves undefined (the bus run defines it).
         const int route = pick(1, 6);
         const int block = pick(1, kBlocks);
@@ -735,6 +853,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         const bool shift = pick(0, 3) == 0;
         const bool ctrl = pick(0, 1) == 1;
         const uint32_t reservation = layout.blocks[size_t(block)].reservation;
+        int targeted = 0;
         if (action < 16) {
             execute(WorkerCommand{pick(0, 1) ? cmd::SetRoute : cmd::RouteFieldEnter, route});
         } else if (action < 30) {
@@ -818,7 +937,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             const int mask = 1 << (t.bit - 1);
             rig.setStationByte(1, 13, position == 0 ? before | mask : before & ~mask);
         } else if (action < 117) {
-            const int byte = rig.stationByte(1, block <= 8 ? 10 : 11);
+            const int byte = rig.detectorByte(block <= 8 ? 10 : 11);
             const bool occupied = (byte >> (block <= 8 ? block - 1 : block - 9)) & 1;
             occupy(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 121) {
@@ -927,7 +1046,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         } else if (action < 155) {
             // A sequence's marks: BA, WA, MS, MF and MZ.
             timetableHoldStep(layout, runLine, pick, anyLoco(), model, requests, marks, holds);
-        } else if (savedBus) {
+        } else if (action < 156 && savedBus) {
             // Read back at a start: the routes are idle then.
             bool idle = true;
             for (int r = 1; r <= kRoutes; ++r) {
@@ -940,6 +1059,10 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 core.readOperatingState();
                 ++replays;
             }
+        } else if (action >= 156) {
+            // The timetable's SA (156), SF (157..160) and S0..SS (161..163) on every signal.
+            targeted = timetableSignalStep(layout, runLine, pick, anyLoco, action == 156 ? 0 : action < 161 ? 1 : 2,
+                                           kSignals, model, signalHolds);
         }
         // Now and then, while routes hold what they name, the layout is opened again after the
         // step (the restore has work to do then).
@@ -952,34 +1075,26 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         }
         if (!autoBefore && core.switchingSettings().autoSignals)
             signals.automaticSignalsOn();
-        signals.observe(false, 0);
+        signals.observe(false, targeted);
         forgetStopped();
         owners.observe(statesBefore);
         tracing = step >= traceFrom;
         if (tracing)
-            for (const BusWrite &w : core.link().writeQueue().snapshot()) {
-                std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
-                          << " source " << w.source << " for '" << w.requester << "' route " << w.route << " over "
-                          << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
-                for (const BusWrite::EarlierDecision &d : w.earlier)
-                    std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
-                              << d.occupiedTurnoutBits;
-                std::cerr << "\n";
-            }
+            traceWaiting();
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
         ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed) + guardedSignals(false)
                       + stationFaults() + requests.check(layout) + releases.after(layout) + holdEndFaults()
-                      + std::exchange(reopenFaults, {}) + signalsAfterReopen(),
+                      + std::exchange(reopenFaults, {}) + signalsAfterReopen()
+                      // A step in which only the layout changed: a turnout's report, a train.
+                      + (action >= 83 && action < 121 ? heldSignals.after(layout, toBeSent) : std::string()),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(layout);
         for (int c = pick(1, 3); c > 0; --c) {
             const std::array<int, kRoutes + 1> before = owners.states();
-            releases.before(layout);
-            holdEnds.before(layout);
-            deskLaneFull = laneFull();
+            beforeCycle();
             rig.cycle();
             for (int r = 1; r <= kRoutes; ++r) {
                 sets += !isSet(before[size_t(r)]) && isSet(layout.routes[size_t(r)].state);
@@ -991,21 +1106,22 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             owners.observe(before);
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
-            ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
-                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout)
-                          + releases.after(layout) + holdEndFaults() + signalsAfterReopen(),
-                      "")
+            ASSERT_EQ(cycleFaults(), "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
             // Now and then a train enters a block of a route whose check passed in this cycle,
             // before the route throws its turnouts.
             if (pick(0, 1) == 0 && enterDuringActivation(&before))
                 ++entered;
         }
+        if (step % 2000 == 1999 || step + 1 == kSteps) {
+            if (!comeToRest(step))
+                return;
+        }
     }
-    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d layout reopens %d %s%s\n",
-                 portKindRow(portKind).name, sets, refusals, reopens, replays, entered, layoutReopens, holds.text().c_str(),
-                 rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "");
-    figures = {sets, refusals, reopens, replays, entered, rig.pushed, layoutReopens};
+    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d layout reopens %d signal holds %d rests %d %s%s\n",
+                 portKindRow(portKind).name, sets, refusals, reopens, replays, entered, layoutReopens, signalHolds, rests,
+                 holds.text().c_str(), rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "");
+    figures = {sets, refusals, reopens, replays, entered, rig.pushed, layoutReopens, signalHolds, rests};
 }
 
 } // namespace
@@ -1030,8 +1146,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         return;
     }
     // A little under what the default seed reaches in 3000 steps, so that a run that no longer
-    // sets, refuses, reopens, reads back, lets trains enter, hears the interface or opens the
-    // layout again shows.
+    // sets, refuses, reopens, reads back, lets trains enter, hears the interface, opens the
+    // layout again, holds signals by the timetable's SA or comes to rest shows.
     struct Floor {
         PortKind kind;
         Figures least;
@@ -1041,10 +1157,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         // A stop is never refused, so the batch and partners stop held signals: fewer trains
         // find a route's block to enter while it is being set. The layout opened again restores
         // routes being set as set and releases those being released: fewer routes reach set.)
-        {PortKind::Station, {2, 40, 13, 4, 10, 0, 3}}, // reached 2, 46, 15, 8, 15, 5 reopened
-        {PortKind::TwoByte, {1, 32, 15, 3, 9, 0, 3}}, // reached 1, 35, 17, 3, 20, 4 reopened
-        {PortKind::Mc2004, {4, 40, 13, 3, 13, 500, 4}}, // reached 8, 49, 16, 3, 14, 616 pushed, 7 reopened
-        {PortKind::Slx852, {2, 36, 14, 3, 9, 500, 4}}, // reached 8, 49, 16, 3, 14, 616 pushed, 7 reopened
+        {PortKind::Station, {5, 40, 14, 9, 10, 0, 3, 15, 2}}, // reached 7, 46, 17, 11, 12, 4 reopened, 18 holds
+        {PortKind::TwoByte, {4, 36, 12, 6, 11, 0, 5, 17, 2}}, // reached 5, 41, 14, 8, 14, 7 reopened, 21 holds
+        {PortKind::Mc2004, {3, 35, 14, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 604 pushed, 7 reopened, 18 holds
+        {PortKind::Slx852, {3, 35, 14, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 604 pushed, 7 reopened, 18 holds
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {
@@ -1061,6 +1177,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         EXPECT_GE(figures.entered, floor.least.entered);
         EXPECT_GE(figures.pushed, floor.least.pushed);
         EXPECT_GE(figures.layoutReopens, floor.least.layoutReopens);
+        EXPECT_GE(figures.signalHolds, floor.least.signalHolds);
+        EXPECT_GE(figures.rests, floor.least.rests);
     }
 }
 

@@ -162,12 +162,15 @@ private:
 // ended in a step or cycle (its holder's name went empty) and whose blocks are free and held by
 // nobody, named by no route that holds what it names and repeating no other signal, is sent
 // what the automatic rule gives: proceed. `before` takes the held signals; `after` judges what the station will hold once the
-// waiting writes went out (stationByte). One line per signal left at stop.
+// waiting writes went out (stationByte). A signal an operator's byte write still waiting will
+// set (setByOperator: a byte write that takes effect when sent, the bus monitor's, after the
+// hold ended; the automatic rule decided on the record) is the operator's. One line per signal
+// left at stop.
 class SignalHoldEndWatch {
 public:
     void before(const diagram::Layout &layout);
     std::string after(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
-                      bool autoSignals);
+                      bool autoSignals, const std::function<bool(int signal)> &setByOperator = {});
 
 private:
     std::vector<int> m_held;
