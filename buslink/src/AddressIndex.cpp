@@ -54,6 +54,23 @@ const AddressIndex::Cell &AddressIndex::cell(int line, int address, int bit) con
     return m_cells[(size_t(line) * Addresses + size_t(address)) * Bits + size_t(bit)];
 }
 
+bool AddressIndex::holdsInput(int line, int address) const
+{
+    for (int bit = 0; bit < Bits; ++bit)
+        for (const AddressAssignment &e : cell(line, address, bit))
+            switch (e.kind) {
+            case KindBlock:
+            case KindTurnoutFeedback:
+            case KindDetectorFirst:
+            case KindDetectorSecond:
+            case KindDelayedInput:
+                return true;
+            default:
+                break;
+            }
+    return false;
+}
+
 void AddressIndex::appendAtEnd(const AddressAssignment &entry)
 {
     if (Cell *c = cellPtr(entry.line, entry.address, entry.bit))

@@ -223,6 +223,11 @@ public:
     int imageValue(int line, int address) const override { return m_core.m_link.image().get(line, address); }
     void replayBusByte(int line, int address, int value) override
     {
+        // A byte the layout reads as an input is its devices' to write: the saved value would
+        // show trains and positions that are no longer there, and while it waited to be sent
+        // it would stand for the reading that changed under it.
+        if (m_core.m_index.holdsInput(line, address))
+            return;
         // As the operator would write it: no turnout under a train or of a set route, no
         // signal to proceed over an occupied block; a refusal is logged and the byte stays.
         const buslink::GateAnswer answer = m_core.m_outputs->writeGatedByte(

@@ -64,6 +64,10 @@ public:
     // The entries of one bit; an empty cell for anything out of range.
     const Cell &cell(int line, int address, int bit) const;
     int count(int line, int address, int bit) const { return int(cell(line, address, bit).size()); }
+    // Whether a bit of the byte is an input the layout reports (a block's detector, a
+    // turnout's feedback, an occupancy detector, a delayed input): the bus's own devices
+    // write such a byte, the desk only reads it.
+    bool holdsInput(int line, int address) const;
 
     // Registers one entry. Rejected (false) when kind is not 29 and address < 1 or bit < 1,
     // and for any line, address or bit outside the table.
