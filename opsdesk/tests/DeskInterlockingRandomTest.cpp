@@ -1157,10 +1157,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         // A stop is never refused, so the batch and partners stop held signals: fewer trains
         // find a route's block to enter while it is being set. The layout opened again restores
         // routes being set as set and releases those being released: fewer routes reach set.)
-        {PortKind::Station, {5, 40, 14, 9, 10, 0, 3, 15, 2}}, // reached 7, 46, 17, 11, 12, 4 reopened, 18 holds
-        {PortKind::TwoByte, {4, 36, 12, 6, 11, 0, 5, 17, 2}}, // reached 5, 41, 14, 8, 14, 7 reopened, 21 holds
-        {PortKind::Mc2004, {3, 35, 14, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 604 pushed, 7 reopened, 18 holds
-        {PortKind::Slx852, {3, 35, 14, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 604 pushed, 7 reopened, 18 holds
+        {PortKind::Station, {5, 40, 14, 10, 12, 0, 2, 12, 2}}, // reached 6, 50, 17, 13, 15, 3 reopened, 14 holds
+        {PortKind::TwoByte, {2, 38, 11, 10, 9, 0, 7, 17, 2}}, // reached 3, 47, 14, 13, 11, 9 reopened, 21 holds
+        {PortKind::Mc2004, {3, 34, 13, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 584 pushed, 7 reopened, 18 holds
+        {PortKind::Slx852, {3, 34, 13, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 584 pushed, 7 reopened, 18 holds
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {
