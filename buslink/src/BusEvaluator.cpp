@@ -317,6 +317,16 @@ bool BusEvaluator::writeDependent(int line, int address, int value, int origin, 
 {
     if (!isValidLine(line) || address < 0 || address > 127)
         return false;
+    // A reaction decides the bits it changes in the byte under evaluation (and a stop's bits);
+    // the others stay as the newest writes still waiting leave them. An older write evaluated
+    // at its sending carries bits a newer waiting write has decided again since (a route's SX
+    // bit set anew): this write goes out after that one and must not take them back.
+    for (const Evaluating &e : m_evaluating)
+        if (e.line == line && e.address == address && m_bus.writeWaiting(line, address)) {
+            const int meant = ((value ^ e.value) | stopBits) & 0xFF;
+            value = (m_bus.valueToBe(line, address) & ~meant) | (value & meant);
+            break;
+        }
     BusWrite w;
     w.line = line;
     w.address = address;

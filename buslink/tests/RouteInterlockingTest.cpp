@@ -913,6 +913,55 @@ TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
 }
 
+// An older write of a byte is evaluated at its sending while a newer write of the byte still
+// waits that decided one of its bits again (route 1's SX bit set anew after an older write had
+// cleared it). A reaction of that evaluation (signal 6 following its partner 5 on the same
+// byte) goes out after the newer write: it keeps the bit as the newer write decided it.
+TEST(RouteInterlocking, AReactionToAnOlderWriteKeepsTheBitsANewerWaitingWriteDecided)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    const diagram::Signal &s5 = rig.layout.signals[5], &s6 = rig.layout.signals[6];
+    ASSERT_EQ(s5.partnerSignal, 6);
+    ASSERT_EQ(s5.busLine, s6.busLine);
+    ASSERT_EQ(s5.address, kRouteSxAddress);
+    ASSERT_EQ(s6.address, kRouteSxAddress);
+    const int line = s5.busLine, address = s5.address, sxBit = 1 << (kRouteSxBit - 1);
+    ASSERT_EQ((diagram::signalBitMask(s5) | diagram::signalBitMask(s6)) & sxBit, 0);
+    const int stop5 = diagram::signalAspectFor(s5.type, s5.inverted != 0, diagram::ShownHp0);
+    const int proceed5 = diagram::signalAspectFor(s5.type, s5.inverted != 0, diagram::ShownHp1);
+    const int stop6 = diagram::signalAspectFor(s6.type, s6.inverted != 0, diagram::ShownHp0);
+    ASSERT_GE(stop5, 0);
+    ASSERT_GE(proceed5, 0);
+    const int atRest = diagram::withSignalBits(diagram::withSignalBits(sxBit, s5, stop5), s6, stop6);
+    rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atRest);
+    rig.link.evaluateAndStore(line, address, atRest);
+    rig.drain();
+    ASSERT_EQ(rig.bus.bytes[size_t(line)][size_t(address)], atRest);
+
+    // Route 2's element: signal 5 to proceed, the SX bit cleared, left to its sending; a write of
+    // another byte behind it keeps it where it waits.
+    BusWrite older{line, address, diagram::withSignalBits(atRest, s5, proceed5) & ~sxBit, OriginRoute, 0, 0, 0};
+    older.route = 2;
+    older.requester = "FS002";
+    older.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.link.queueWrite(older));
+    BusWrite other{line, 30, 0x01, OriginRoute, 0, 0, 0};
+    other.route = 2;
+    other.requester = "FS002";
+    ASSERT_TRUE(rig.link.queueWrite(other));
+    // Route 1's element sets its SX bit again, left to its sending too.
+    BusWrite newer{line, address, older.value | sxBit, OriginRoute, 0, 0, 0};
+    newer.route = 1;
+    newer.requester = "FS001";
+    newer.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.link.queueWrite(newer));
+    rig.drain();
+    EXPECT_EQ(rig.bus.bytes[size_t(line)][size_t(address)] & sxBit, sxBit)
+        << "the station holds " << int(rig.bus.bytes[size_t(line)][size_t(address)]);
+    EXPECT_EQ(rig.shownAtStation(s5), diagram::ShownHp1);
+}
+
 // A route's own signal left at proceed (a click while nothing held it) goes to stop when the
 // route's check passes and clears only at the route's signal element: no train passes it while
 // the route's turnouts and bits are being set.
