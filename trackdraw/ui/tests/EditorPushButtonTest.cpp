@@ -401,3 +401,66 @@ TEST_F(PushButtons, AnotherToolDropsANewCrossingsBarNotYetGivenItsCrossing)
 }
 
 } // namespace editor_push_button_test
+
+namespace editor_push_button_test {
+
+// The texts around the diagram come from the language files: the start-up window, the box
+// after the picture was printed, the head of a printed list and the part count of a walk.
+// German as before.
+TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
+{
+    struct Case {
+        int language;
+        const char *printed, *head, *part;
+    };
+    const Case cases[] = {
+        {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)"},
+        {2, "Print track diagram: The track diagram picture was sent to the printer.", "Track diagram: Demo.bws",
+         "(1 of 3)"},
+        {3, "Stampa quadro binari: L'immagine del quadro binari è stata inviata alla stampante.",
+         "Quadro binari: Demo.bws", "(1 di 3)"},
+        {4, "Imprimer le schéma des voies: L'image du schéma des voies a été envoyée à l'imprimante.",
+         "Schéma des voies : Demo.bws", "(1 sur 3)"},
+    };
+    const bool canReadPdf = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        std::ofstream(file("QX_PREF_trackdraw_V3.pref"), std::ios::trunc)
+            << "[Sprache]\r\nSprache = " << c.language << "\r\n";
+        // Ctrl held at the start: the diagram is chosen while the start-up window is up.
+        ctrl = true;
+        QStringList startup;
+        prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &, int) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")); label && w->isVisible())
+                    startup << label->text();
+            return QString::fromStdString(file("Demo.bws"));
+        };
+        EditorController &e = start();
+        ctrl = false;
+        // The editor reads its own language after the start-up window: that one is German always.
+        EXPECT_EQ(startup.join(QLatin1Char('|')).toStdString(), "Start: Gleisbild-Editor");
+
+        messages.clear();
+        e.command(CmdPrint);
+        EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(), c.printed);
+
+        auto &layout = e.document().layout();
+        appendPushButtonPart(layout, 2, 600, 400, 0, 0);
+        appendPushButtonPart(layout, 2, 700, 400, 0, 0);
+        e.command(503);
+        e.sheetClicked(0, 0, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(e.window()->statusText(MessageField).contains(QString::fromUtf8(c.part)))
+            << e.window()->statusText(MessageField).toStdString();
+        e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+
+        if (!canReadPdf)
+            continue;
+        e.command(51);
+        ASSERT_NE(e.pushButtonTools().listWindow(), nullptr);
+        ASSERT_TRUE(e.pushButtonTools().listWindow()->print());
+        EXPECT_TRUE(pdfText(file("picture.pdf")).contains(QString::fromUtf8(c.head))) << pdfText(file("picture.pdf")).toStdString();
+    }
+}
+
+} // namespace editor_push_button_test
