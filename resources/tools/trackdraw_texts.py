@@ -755,6 +755,14 @@ TEXTS += [
 (1375, "Stellwerk:", "Track diagram:", "Quadro binari:", "Schéma des voies :"),
 # An element of several parts walked through: "(", the part, this text between blanks, the count, ")".
 (1376, "von", "of", "di", "sur"),
+# Column heads of the printed lists: push buttons; a turnout's section and coupled turnout;
+# the address usage's address, kind and number.
+(1377, "Taster", "Push button", "Pulsante", "Bouton"),
+(1378, "in Block", "In section", "In sezione", "Section"),
+(1379, "verbunden", "Coupled", "Accoppiato", "Couplé"),
+(1380, "Adr", "Addr", "Ind", "Adr"),
+(1381, "Typ", "Kind", "Tipo", "Type"),
+(1382, "Nr", "No", "N", "N°"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

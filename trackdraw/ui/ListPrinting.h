@@ -17,6 +17,13 @@ namespace trackdraw {
 // name as the head, the page word and today's date in the foot. The columns and fonts come
 // with the layout. False when no printer was chosen or it could not start.
 constexpr int kListHeadText = 1375;
+// Column heads of the printed lists that no window shows.
+constexpr int kListHeadPushButton = 1377;
+constexpr int kListHeadSection = 1378;
+constexpr int kListHeadCoupled = 1379;
+constexpr int kListHeadAddress = 1380;
+constexpr int kListHeadKind = 1381;
+constexpr int kListHeadNumber = 1382;
 bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
                      const QString &headWord, const QString &pageWord, common::ui::ListPrintLayout layout,
                      const std::vector<QStringList> &rows);

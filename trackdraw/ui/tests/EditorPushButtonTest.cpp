@@ -5,6 +5,9 @@
 #include "PushButtonDialog.h"
 #include "PushButtonListWindow.h"
 #include "PushButtonTools.h"
+#include "AddressUsageWindow.h"
+#include "TurnoutEditor.h"
+#include "TurnoutListWindow.h"
 #include "trackdraw/PushButtonParts.h"
 
 #include "diagram/LayoutFiles.h"
@@ -412,15 +415,32 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
     struct Case {
         int language;
         const char *printed, *head, *part;
+        QStringList buttonHeads, turnoutHeads, usageHeads;   // heads no window shows
     };
     const Case cases[] = {
-        {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)"},
+        {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)",
+         {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
         {2, "Print track diagram: The track diagram picture was sent to the printer.", "Track diagram: Demo.bws",
-         "(1 of 3)"},
+         "(1 of 3)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
         {3, "Stampa quadro binari: L'immagine del quadro binari è stata inviata alla stampante.",
-         "Quadro binari: Demo.bws", "(1 di 3)"},
+         "Quadro binari: Demo.bws", "(1 di 3)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
         {4, "Imprimer le schéma des voies: L'image du schéma des voies a été envoyée à l'imprimante.",
-         "Schéma des voies : Demo.bws", "(1 sur 3)"},
+         "Schéma des voies : Demo.bws", "(1 sur 3)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
+    };
+    // The words of a printed list's head line, which the heads are among.
+    const auto headWords = [&](ElementListWindow *list) {
+        if (!list || !list->print())
+            return QString();
+        const QString text = pdfText(file("picture.pdf"));
+        return text.section(QLatin1Char('\n'), 0, 4);
+    };
+    const auto hasHeads = [](const QString &text, const QStringList &heads) {
+        for (const QString &h : heads)
+            if (!QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(h) + QStringLiteral("(\\s|$)"))
+                     .match(text)
+                     .hasMatch())
+                return false;
+        return true;
     };
     const bool canReadPdf = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
     for (const Case &c : cases) {
@@ -458,8 +478,15 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
             continue;
         e.command(51);
         ASSERT_NE(e.pushButtonTools().listWindow(), nullptr);
-        ASSERT_TRUE(e.pushButtonTools().listWindow()->print());
-        EXPECT_TRUE(pdfText(file("picture.pdf")).contains(QString::fromUtf8(c.head))) << pdfText(file("picture.pdf")).toStdString();
+        const QString buttons = headWords(e.pushButtonTools().listWindow());
+        EXPECT_TRUE(buttons.contains(QString::fromUtf8(c.head))) << buttons.toStdString();
+        EXPECT_TRUE(hasHeads(buttons, c.buttonHeads)) << buttons.toStdString();
+        e.command(49);
+        const QString turnouts = headWords(e.turnouts().listWindow());
+        EXPECT_TRUE(hasHeads(turnouts, c.turnoutHeads)) << turnouts.toStdString();
+        e.command(47);
+        const QString usage = headWords(e.addressUsageWindow());
+        EXPECT_TRUE(hasHeads(usage, c.usageHeads)) << usage.toStdString();
     }
 }
 
