@@ -763,6 +763,8 @@ TEXTS += [
 (1380, "Adr", "Addr", "Ind", "Adr"),
 (1381, "Typ", "Kind", "Tipo", "Type"),
 (1382, "Nr", "No", "N", "N°"),
+# The name of the older diagram files in the import's file requester.
+(1383, "Gleisbild V2", "Track diagram V2", "Quadro binari V2", "Schéma des voies V2"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

@@ -408,24 +408,25 @@ TEST_F(PushButtons, AnotherToolDropsANewCrossingsBarNotYetGivenItsCrossing)
 namespace editor_push_button_test {
 
 // The texts around the diagram come from the language files: the start-up window, the box
-// after the picture was printed, the head of a printed list and the part count of a walk.
+// after the picture was printed, the import's file requester, the part count of a walk and the
+// heads of the printed lists.
 // German as before.
 TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
 {
     struct Case {
         int language;
-        const char *printed, *head, *part;
+        const char *printed, *head, *part, *importPattern;
         QStringList buttonHeads, turnoutHeads, usageHeads;   // heads no window shows
     };
     const Case cases[] = {
         {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)",
-         {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
+         "Gleisbild V2 (*.BWS *.bws)", {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
         {2, "Print track diagram: The track diagram picture was sent to the printer.", "Track diagram: Demo.bws",
-         "(1 of 3)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
+         "(1 of 3)", "Track diagram V2 (*.BWS *.bws)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
         {3, "Stampa quadro binari: L'immagine del quadro binari è stata inviata alla stampante.",
-         "Quadro binari: Demo.bws", "(1 di 3)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
+         "Quadro binari: Demo.bws", "(1 di 3)", "Quadro binari V2 (*.BWS *.bws)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
         {4, "Imprimer le schéma des voies: L'image du schéma des voies a été envoyée à l'imprimante.",
-         "Schéma des voies : Demo.bws", "(1 sur 3)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
+         "Schéma des voies : Demo.bws", "(1 sur 3)", "Schéma des voies V2 (*.BWS *.bws)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
     };
     // The words of a printed list's head line, which the heads are among.
     const auto headWords = [&](ElementListWindow *list) {
@@ -449,12 +450,13 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
             << "[Sprache]\r\nSprache = " << c.language << "\r\n";
         // Ctrl held at the start: the diagram is chosen while the start-up window is up.
         ctrl = true;
-        QStringList startup;
-        prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &, int) {
+        QStringList startup, patterns;
+        prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &pattern, int) {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")); label && w->isVisible())
                     startup << label->text();
-            return QString::fromStdString(file("Demo.bws"));
+            patterns << pattern;
+            return patterns.size() == 1 ? QString::fromStdString(file("Demo.bws")) : QString();
         };
         EditorController &e = start();
         ctrl = false;
@@ -464,6 +466,10 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
         messages.clear();
         e.command(CmdPrint);
         EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(), c.printed);
+        // The import's requester names the older diagram files (cancelled here).
+        e.command(13);
+        ASSERT_EQ(patterns.size(), 2);
+        EXPECT_EQ(patterns[1].toStdString(), c.importPattern);
 
         auto &layout = e.document().layout();
         appendPushButtonPart(layout, 2, 600, 400, 0, 0);
