@@ -168,6 +168,11 @@ std::optional<FormProblem> driveProblem(const std::string &address, int format, 
     return std::nullopt;
 }
 
+std::string intervalTooLongText(const LocoTexts &t)
+{
+    return t.text(144) + t.text(432) + t.text(136);
+}
+
 std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
 {
     const auto problem = [](FormField field, int title, std::string message) {
@@ -189,7 +194,7 @@ std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
     if (auto wrong = addressProblem(address, f.format, t))
         return wrong;
     if (common::Val(f.interval) > kMaxInterval)
-        return problem(FormField::Interval, 98, t.text(144) + " 32767 Min. " + t.text(136));
+        return problem(FormField::Interval, 98, intervalTooLongText(t));
     if (common::Val(f.runTime) > kMaxRunTimeMinutes)
         return problem(FormField::RunTime, 104, outside(0, kMaxRunTimeMinutes));
     if (common::Val(f.value169) > kMaxValue169)

@@ -198,7 +198,7 @@ void LocoBaseController::start(const std::string &parameter)
     m_language = prefs.language;
     m_tools->measureSettings() = prefs.settings;
     loadTexts();
-    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + t(274));
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(t(kStartupText) + t(274));
 
     const LoadOutcome loaded = m_book.load([this](int64_t records) {
         return m_prompts.askYesNo(t(kConversionTitleText), t(kConversionText) + QLatin1Char('\n')

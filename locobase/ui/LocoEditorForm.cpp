@@ -665,7 +665,7 @@ void LocoEditorForm::checkInterval()
 {
     if (int16_t(common::Val(ss(m_interval->text()))) < 0) {
         if (message)
-            message(t(98), t(144) + QStringLiteral(" 32767 Min. ") + t(136));
+            message(t(98), qs(intervalTooLongText(m_texts)));
         m_interval->clear();
         m_interval->setFocus();
     }

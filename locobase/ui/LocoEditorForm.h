@@ -61,6 +61,8 @@ public:
     QLineEdit *speedField(int step) const { return m_speeds[size_t(step - 1)]; }
     QLabel *speedLabel(int step) const { return m_speedLabels[size_t(step - 1)]; }
     QLineEdit *runTimeEdit() const { return m_runTime; }
+    QLineEdit *delayEdit() const { return m_delay; }
+    QLineEdit *intervalEdit() const { return m_interval; }
     QLineEdit *text32Edit() const { return m_text32; }
     QLineEdit *totalRunTimeEdit() const { return m_total; }
     // The decoder-programming panels: SX1 (fields 533..536, extended check boxes 539..543,

@@ -139,6 +139,10 @@ TEXTS = [
 (430, "V2 locobase", "V2 loco database", "Database loco V2", "Base de locos V2"),
 # The name a loco gets when its throttle opens without one: this text and the address.
 (431, "Lok", "Loco", "Loco", "Loco"),
+# The refusal of a maintenance interval beyond its limit: text 144, this text and text 136.
+(432, " 32767 Min. ", " 32767 min", " 32767 min", " 32767 min"),
+# The start-up window: this text and the program's name (text 274).
+(433, "Start: ", "Starting: ", "Avvio: ", "Démarrage : "),
 # A help page nothing on the system can show; the page's path follows.
 (450, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]

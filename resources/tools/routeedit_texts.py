@@ -344,5 +344,7 @@ TEXTS += [
 (585, 'Seine erste Zeile ist nicht "%1".', 'Its first line is not "%1".', 'La sua prima riga non è "%1".', 'Sa première ligne n\'est pas "%1".'),
 (586, 'Die Datei kann nicht gelesen werden.', 'The file cannot be read.', 'Impossibile leggere il file.', 'Le fichier ne peut pas être lu.'),
 (587, 'Fehler', 'Error', 'Errore', 'Erreur'),
+# The start-up window: this text and the program's name (text 78).
+(599, 'Start: ', 'Starting: ', 'Avvio: ', 'Démarrage : '),
 (588, 'Es ist kein Gleisbild geöffnet.', 'No track diagram is open.', 'Nessun quadro binari è aperto.', "Aucun schéma des voies n'est ouvert."),
 ]

@@ -745,6 +745,26 @@ TEXTS += [
 (1390, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 # The title of a message about a help page that cannot be shown.
 (1391, "Fehler", "Error", "Errore", "Erreur"),
+# The start-up window: this text, a blank and the program's name (text 40).
+(1372, "Start:", "Starting:", "Avvio:", "Démarrage :"),
+# The box after the diagram's picture was printed: title and text.
+(1373, "Stellwerk drucken", "Print track diagram", "Stampa quadro binari", "Imprimer le schéma des voies"),
+(1374, "Das Stellwerk-Bild wurde zum Drucker gesendet.", "The track diagram picture was sent to the printer.",
+ "L'immagine del quadro binari è stata inviata alla stampante.", "L'image du schéma des voies a été envoyée à l'imprimante."),
+# The head of the printed lists: this text, a blank and the diagram's file.
+(1375, "Stellwerk:", "Track diagram:", "Quadro binari:", "Schéma des voies :"),
+# An element of several parts walked through: "(", the part, this text between blanks, the count, ")".
+(1376, "von", "of", "di", "sur"),
+# Column heads of the printed lists: push buttons; a turnout's section and coupled turnout;
+# the address usage's address, kind and number.
+(1377, "Taster", "Push button", "Pulsante", "Bouton"),
+(1378, "in Block", "In section", "In sezione", "Section"),
+(1379, "verbunden", "Coupled", "Accoppiato", "Couplé"),
+(1380, "Adr", "Addr", "Ind", "Adr"),
+(1381, "Typ", "Kind", "Tipo", "Type"),
+(1382, "Nr", "No", "N", "N°"),
+# The name of the older diagram files in the import's file requester.
+(1383, "Gleisbild V2", "Track diagram V2", "Quadro binari V2", "Schéma des voies V2"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

@@ -1,5 +1,7 @@
 #include "RouteEditActions.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -25,8 +27,9 @@ RouteEditActions::RouteEditActions(QObject *parent) : QObject(parent)
     make(CmdPause, 19, 37, QIcon());
     make(CmdLoco, 20, 38, QIcon());
     make(CmdSound, 21, 39, QIcon());
-    make(CmdHelp, 24, 24, standardIcon(QStyle::SP_DialogHelpButton))->setShortcut(QKeySequence(Qt::Key_F1));
-    m_actions.value(CmdHelp)->setShortcutContext(Qt::ApplicationShortcut);
+    // F1 opens the help from the diagram's window too, and with a drop-down open.
+    common::ui::setApplicationKey(make(CmdHelp, 24, 24, standardIcon(QStyle::SP_DialogHelpButton)),
+                                  QKeySequence(Qt::Key_F1));
 }
 
 QAction *RouteEditActions::make(int id, int captionText, int toolTipText, const QIcon &icon)

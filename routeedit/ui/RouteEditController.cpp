@@ -57,6 +57,7 @@ using common::ui::qs;
 constexpr int kCanvasWindowNumber = 0; // remembered geometry of the canvas window
 constexpr int kTextRememberedMissing = 398;
 constexpr int kTextKeptRoutes = 399;
+constexpr int kStartupText = 599;         // before the program's name in the start-up window
 constexpr int kTextNotThisVersion = 585; // "%1": the version line
 constexpr int kTextCannotRead = 586;
 constexpr int kTextErrorTitle = 587;
@@ -189,7 +190,7 @@ bool RouteEditController::start()
 {
     m_language = readLanguage(m_folder.filePath(kPreferenceFileName), *m_log);
     loadLanguage();
-    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + text(78));
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(text(kStartupText) + text(78));
     m_generalFound = common::LoadGeneralPreferences(
         m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
         common::ui::primaryScreenRect(), *m_log);

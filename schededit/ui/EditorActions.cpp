@@ -1,6 +1,7 @@
 #include "EditorActions.h"
 
 #include "common/ui/Pictures.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -49,10 +50,8 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent)
     const std::pair<int, QKeySequence> keys[] = {{cmd::Help, QKeySequence(Qt::Key_F1)},
                                                  {cmd::Save, QKeySequence(QKeySequence::Save)},
                                                  {cmd::Open, QKeySequence(QKeySequence::Open)}};
-    for (const auto &[id, key] : keys) {
-        m_actions[id]->setShortcut(key);
-        m_actions[id]->setShortcutContext(Qt::ApplicationShortcut);
-    }
+    for (const auto &[id, key] : keys)
+        common::ui::setApplicationKey(m_actions[id], key);
 
     auto *languages = new QActionGroup(this);
     for (int id = cmd::LanguageFirst; id <= cmd::LanguageLast; ++id) {

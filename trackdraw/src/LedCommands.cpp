@@ -1,4 +1,5 @@
 #include "trackdraw/LedCommands.h"
+#include "trackdraw/PartCount.h"
 
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/LedCircles.h"
@@ -366,8 +367,7 @@ void LedCommands::showWalkStep()
 {
     const WalkStep &s = m_walk[m_walkAt];
     std::string line = ledDescription(m_layout, s.led, [this](int t) { return m_host.text(t); });
-    if (s.count > 1)
-        line += "  (" + std::to_string(s.ordinal) + " von " + std::to_string(s.count) + ")";
+    line += partOfCountText(s.ordinal, s.count, [this](int t) { return m_host.text(t); });
     m_host.showStatus(line + ".  " + m_host.text(kTextWalkKeys) + ", " + m_host.text(kLedTextEnds));
     const diagram::LedPart &p = m_layout.ledParts[size_t(s.circle)];
     m_host.centreOn(p.x, p.y);

@@ -1,4 +1,5 @@
 #include "trackdraw/TurnoutList.h"
+#include "trackdraw/PartCount.h"
 
 #include "common/Val.h"
 
@@ -122,8 +123,7 @@ std::string turnoutWalkText(const diagram::Layout &layout, int number, int part,
          text(kWalkBit) + std::to_string(t.bit);
     s += ", " + text(t.driveKind == 1 ? kMotor : kCoil);
     s += ", " + text(t.inverted == 1 ? kInverted : kNormal);
-    if (t.partCount >= 2)
-        s += "  (" + std::to_string(part) + " von " + std::to_string(t.partCount) + ")";
+    s += partOfCountText(part, t.partCount, text);
     return s + ".  " + text(kWalkHint) + ", " + text(kClickHint);
 }
 

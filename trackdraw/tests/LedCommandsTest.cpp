@@ -22,6 +22,7 @@ public:
         case 540: return "Delete #?";
         case 541: return "# has # circles";
         case 542: return "Remove label of #?";
+        case 1376: return "von";
         default: return "T" + std::to_string(number);
         }
     }

@@ -10,7 +10,7 @@ namespace {
 
 std::string text(int n)
 {
-    return "T" + std::to_string(n);
+    return n == 1376 ? std::string("von") : "T" + std::to_string(n);
 }
 
 std::vector<int> numbers(const std::vector<TurnoutListRow> &rows)

@@ -1,4 +1,5 @@
 #include "AddressUsageWindow.h"
+#include "ListPrinting.h"
 #include "common/ui/QtStrings.h"
 
 #include <QComboBox>
@@ -80,10 +81,10 @@ bool AddressUsageWindow::print()
 {
     return printRows(m_text(kAddressUsagePageWord),
                      {{10, QStringLiteral("Bus"), 8, 0},
-                      {38, QStringLiteral("Adr"), 38, 3},
+                      {38, m_text(kListHeadAddress), 38, 3},
                       {68, QStringLiteral("Bit"), 68, 0},
-                      {108, QStringLiteral("Typ"), 108, 0},
-                      {156, QStringLiteral("Nr"), 156, 3}},
+                      {108, m_text(kListHeadKind), 108, 0},
+                      {156, m_text(kListHeadNumber), 156, 3}},
                      table()->shownRows());
 }
 

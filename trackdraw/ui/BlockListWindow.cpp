@@ -1,4 +1,5 @@
 #include "BlockListWindow.h"
+#include "ListPrinting.h"
 #include "common/ui/QtStrings.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ int printEditorBlockList(QPainter &painter, const std::vector<EditorBlockListRow
                          const std::function<bool()> &newPage)
 {
     common::ui::ListPrintLayout layout;
-    layout.title = QStringLiteral("Stellwerk: ") + diagramPath;
+    layout.title = text(kListHeadText) + QLatin1Char(' ') + diagramPath;
     layout.titleXMm = 10;
     layout.titleYMm = 5;
     layout.columnTitleYMm = 13;

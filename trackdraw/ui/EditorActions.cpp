@@ -3,6 +3,7 @@
 #include "ToolIcons.h"
 
 #include "common/ui/Pictures.h"
+#include "common/ui/WindowHelpers.h"
 #include "trackdraw/EditorMenus.h"
 
 #include <QAction>
@@ -60,16 +61,16 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent), m_tools(new QAc
     }
     action(CmdHelp)->setIcon(toolIcon(CmdHelpButton));
     action(CmdSaveAs)->setIcon(toolIcon(CmdSave));
-    // The page keys and R of the main window.
+    // The page keys, R and F1 answer in every window of the editor (its palettes, lists and
+    // dialogs too), not only in the main window.
     for (const ShortcutSpec &k : mainShortcuts()) {
         static const int modifiers[] = {0, Qt::CTRL, Qt::ALT, Qt::SHIFT};
         // Shift with a digit types the shifted character on most keyboards; the key is
         // the digit's own key all the same.
-        make(k.id)->setShortcut(QKeySequence(modifiers[k.modifier] | k.key));
+        common::ui::setApplicationKey(make(k.id), QKeySequence(modifiers[k.modifier] | k.key));
         m_shortcuts.push_back(action(k.id));
     }
-    action(CmdHelpButton)->setShortcut(QKeySequence(Qt::Key_F1));
-    action(CmdHelpButton)->setShortcutContext(Qt::ApplicationShortcut);
+    common::ui::setApplicationKey(action(CmdHelpButton), QKeySequence(Qt::Key_F1));
 }
 
 QAction *EditorActions::make(int id)

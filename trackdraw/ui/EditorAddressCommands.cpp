@@ -20,6 +20,7 @@ namespace trackdraw {
 
 namespace {
 constexpr int kImportTitle = 770;
+constexpr int kImportPatternName = 1383;
 constexpr int kConvertRoutes = 771;
 constexpr int kImportedStatus = 41;
 
@@ -151,7 +152,8 @@ void EditorController::importV2Layout()
     if (!askToSaveChanges())
         return;
     const QString oldPath = m_prompts.chooseOpenFile(text(kImportTitle), qs(m_folder.filePath("Stellwerk/")),
-                                                     QStringLiteral("Gleisbild V2 (*.BWS *.bws)"), language());
+                                                     text(kImportPatternName) + QStringLiteral(" (*.BWS *.bws)"),
+                                                     language());
     if (oldPath.isEmpty())
         return;
     if (!m_prompts.chooseImportPages || !m_prompts.chooseImportPages(m_importSettings, [this](int n) { return text(n); }))

@@ -73,6 +73,9 @@ namespace {
 using common::ui::qs;
 
 constexpr int kMainWindowNumber = 0;
+constexpr int kStartupText = 1372;       // before the program's name in the start-up window
+constexpr int kPrintedTitleText = 1373;  // the box after the diagram's picture was printed
+constexpr int kPrintedText = 1374;
 // Commands and texts of the track tool.
 constexpr int kDragBlockCommand = 433; // runs even while new track is pending
 constexpr int kTrackToolButtonOnly = 444;
@@ -379,7 +382,7 @@ bool EditorController::start()
         finish(false);
         return false;
     }
-    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + text(40));
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(text(kStartupText) + QLatin1Char(' ') + text(40));
     auto closeStartup = [&startup] {
         if (startup)
             startup->close();
@@ -1283,8 +1286,7 @@ void EditorController::printDiagramPicture()
         return;
     painter.drawImage(QRect(QPoint(kLeft, kTop), size), picture);
     painter.end();
-    m_prompts.information(QStringLiteral("Stellwerk drucken"),
-                          QStringLiteral("Das Stellwerk-Bild wurde zum Drucker gesendet."));
+    m_prompts.information(text(kPrintedTitleText), text(kPrintedText));
 }
 
 void EditorController::switchLanguage(int language)

@@ -8,10 +8,10 @@
 namespace trackdraw {
 
 bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
-                     const QString &pageWord, common::ui::ListPrintLayout layout,
+                     const QString &headWord, const QString &pageWord, common::ui::ListPrintLayout layout,
                      const std::vector<QStringList> &rows)
 {
-    layout.title = QStringLiteral("Stellwerk: ") +
+    layout.title = headWord + QLatin1Char(' ') +
                    QString::fromStdString(std::filesystem::path(diagramPath).filename().string());
     layout.pageWord = pageWord.trimmed();
     layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
@@ -29,13 +29,13 @@ void setEditorListFonts(common::ui::ListPrintLayout &layout)
 }
 
 bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
-                     const QString &pageWord, const std::vector<common::ui::ListPrintColumn> &columns,
-                     const std::vector<QStringList> &rows)
+                     const QString &headWord, const QString &pageWord,
+                     const std::vector<common::ui::ListPrintColumn> &columns, const std::vector<QStringList> &rows)
 {
     common::ui::ListPrintLayout layout;
     layout.columns = columns;
     setEditorListFonts(layout);
-    return printEditorList(choosePrinter, diagramPath, pageWord, std::move(layout), rows);
+    return printEditorList(choosePrinter, diagramPath, headWord, pageWord, std::move(layout), rows);
 }
 
 } // namespace trackdraw

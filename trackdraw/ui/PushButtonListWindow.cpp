@@ -1,4 +1,5 @@
 #include "PushButtonListWindow.h"
+#include "ListPrinting.h"
 
 #include "trackdraw/EditorDocument.h"
 
@@ -53,7 +54,7 @@ bool PushButtonListWindow::print()
 {
     common::ui::ListPrintLayout layout;
     auto head = [this](int n) { return m_text(n).remove(QLatin1Char(':')).trimmed(); };
-    layout.columns = {{10, QStringLiteral("Taster"), 8, 0}, {17, {}, 17, 0},       {45, head(705), 43, 0},
+    layout.columns = {{10, m_text(kListHeadPushButton), 8, 0}, {17, {}, 17, 0},       {45, head(705), 43, 0},
                       {123, head(706), 119, 0},             {150, head(419), 138, 0}, {169, head(418), 161, 0}};
     layout.titleFont = QFont(QStringLiteral("Verdana"), 9);
     layout.columnFont = QFont(QStringLiteral("Verdana"), 12);

@@ -1,4 +1,5 @@
 #include "PushButtonTools.h"
+#include "trackdraw/PartCount.h"
 
 #include "EditorActions.h"
 #include "EditorToolHost.h"
@@ -301,8 +302,8 @@ void PushButtonTools::showWalkStep()
                                        : QString::fromStdString(pushButtonWalkText(
                                              *row, [this](int t) { return m_e.text(t).toStdString(); }));
     const int count = layout.buttons[size_t(n)].partCount;
-    if (count >= 2)
-        status += QStringLiteral("  (%1 von %2)").arg(part - layout.buttons[size_t(n)].firstPart + 1).arg(count);
+    status += QString::fromStdString(partOfCountText(part - layout.buttons[size_t(n)].firstPart + 1, count,
+                                                     [this](int t) { return m_e.text(t).toStdString(); }));
     status += QStringLiteral(".  ") + m_e.text(724) + QStringLiteral(", ") + m_e.text(kButtonToolTextCancelHint);
     m_e.showStatusMessage(status);
     const diagram::ButtonPart &p = layout.buttonParts[size_t(part)];

@@ -1,4 +1,5 @@
 #include "SignalTools.h"
+#include "trackdraw/PartCount.h"
 #include "common/ui/QtStrings.h"
 
 #include "EditorActions.h"
@@ -674,8 +675,7 @@ void SignalTools::showWalkStep()
     const WalkStep &step = m_walk[m_walkAt];
     const diagram::Layout &layout = m_e.document().layout();
     QString line = qs(signalWalkText(layout, step.signal, [this](int t) { return text(t).toStdString(); }));
-    if (step.count >= 2)
-        line += QStringLiteral("  (%1 von %2)").arg(step.index).arg(step.count);
+    line += qs(partOfCountText(step.index, step.count, [this](int t) { return text(t).toStdString(); }));
     status(line + QStringLiteral(".  ") + text(kTextWalkKeys) + QStringLiteral(", ") + text(kSignalToolTextEnds));
     const diagram::SignalPart &p = layout.signalParts[size_t(step.position)];
     centreOn(p.x, p.y);

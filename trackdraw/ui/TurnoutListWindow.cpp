@@ -1,4 +1,5 @@
 #include "TurnoutListWindow.h"
+#include "ListPrinting.h"
 
 #include "DialogFields.h"
 
@@ -88,8 +89,8 @@ bool TurnoutListWindow::print()
                       {74, m_text(706), 70, 0},
                       {84, m_text(197), 84, 0},
                       {111, m_text(196), 111, 0},
-                      {143, QStringLiteral("in Block"), 140, 0},
-                      {169, QStringLiteral("verbunden"), 165, 0}},
+                      {143, m_text(kListHeadSection), 140, 0},
+                      {169, m_text(kListHeadCoupled), 165, 0}},
                      rows);
 }
 

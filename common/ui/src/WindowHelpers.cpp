@@ -3,6 +3,7 @@
 #include "common/LanguageTexts.h"
 #include "common/ProgramVersion.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -171,6 +172,12 @@ void closeOnEscape(QWidget *window)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, window, [window] { window->close(); });
+}
+
+void setApplicationKey(QAction *action, const QKeySequence &key)
+{
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 } // namespace common::ui

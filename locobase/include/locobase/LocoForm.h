@@ -85,6 +85,11 @@ struct FormProblem {
     std::string message;
 };
 
+// The refusal of a maintenance interval beyond its limit (on leaving the field and on a save).
+std::string intervalTooLongText(const LocoTexts &texts);
+// The start-up window's text before the program's name.
+constexpr int kStartupText = 433;
+
 // The checks of a save, in order; the first failure is returned.
 std::optional<FormProblem> checkForm(const LocoForm &form, const LocoTexts &texts);
 // Why an address typed for a loco of a format is refused (the form's check and the

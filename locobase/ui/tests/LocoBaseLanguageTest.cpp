@@ -3,6 +3,8 @@
 #include "LocoBaseStartFixture.h"
 
 #include "ProgrammingPanel.h"
+#include "locobase/LocoPreferences.h"
+#include "locobase/MeasureSettings.h"
 
 #include <QLabel>
 
@@ -66,4 +68,49 @@ TEST_F(LocoBaseLanguage, TheHelpPageOfEachLanguageDescribesEveryCommand)
         EXPECT_NE(page.find("RorOD_V3~recovery.dat"), std::string::npos);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The start-up window's text and the refusal of a service interval beyond 32767 minutes (on
+// leaving the field and on a save) are in the language of the shipped files; German as before.
+TEST_F(LocoBaseLanguage, StartupTextAndIntervalRefusalFollowTheLanguage)
+{
+    struct Case {
+        int language;
+        const char *startup, *refusal;
+    };
+    for (const Case &c : {Case{1, "Start: Lok-Datenbank", "Das Wartungsintervall darf höchstens 32767 Min.  sein."},
+                          Case{2, "Starting: Locomotive database", "The service interval must not exceed 32767 min."},
+                          Case{3, "Avvio: Database locomotive", "L'intervallo di manutenzione non può superare 32767 min."},
+                          Case{4, "Démarrage : Base de locomotives", "L'intervalle d'entretien ne doit pas dépasser 32767 min."}}) {
+        SCOPED_TRACE(c.language);
+        program.reset();
+        MeasurePreferences prefs;
+        prefs.language = c.language;
+        ASSERT_TRUE(writeMeasurePreferences((m_dir / kLocoPreferenceFileName).string(), prefs).ok);
+        // A first start (no database yet) says so while the start-up window is up.
+        fs::remove(m_dir / kLocoDatabaseFileName);
+        QStringList startup;
+        prompts.message = [&](const QString &, const QString &text) {
+            messages << text;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")); label && w->isVisible())
+                    startup << label->text();
+        };
+        startWith("KVAMenu");
+        EXPECT_EQ(startup.join(QLatin1Char('|')).toStdString(), c.startup);
+
+        messages.clear();
+        // 40000 reads back negative: refused as the field is left.
+        type(form().intervalEdit(), QStringLiteral("40000"));
+        EXPECT_EQ(messages.join('|').toStdString(), c.refusal);
+        // 65636 reads back as 100: the save refuses it.
+        messages.clear();
+        form().setNameText(QStringLiteral("E 94"));
+        program->nameEdited(QStringLiteral("E 94"));
+        form().addressEdit()->setText(QStringLiteral("12"));
+        form().delayEdit()->setText(QStringLiteral("5"));
+        type(form().intervalEdit(), QStringLiteral("65636"));
+        program->window()->saveAction->trigger();
+        EXPECT_EQ(messages.join('|').toStdString(), c.refusal);
+    }
 }

@@ -1,6 +1,8 @@
 #include "RouteEditFixture.h"
 #include "common/LanguageTexts.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPainter>
 
 using namespace routeedit;
@@ -284,4 +286,33 @@ TEST_F(RouteEditStart, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedO
     EXPECT_EQ(messages[0], QStringLiteral("KALVORA: Zeile 2 der Sprachdatei %1 ist besch\u00E4digt; die mitgelieferte "
                                           "wird verwendet.")
                                .arg(QString::fromStdString(file("routeedit_V4.Lang_DE"))));
+}
+
+// The start-up window's text is in the language of the shipped files; German as before.
+TEST_F(RouteEditStart, TheStartupWindowSpeaksTheLanguage)
+{
+    struct Case {
+        int language;
+        const char *startup;
+    };
+    std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
+    prefs.replace(prefs.find("AutoLoadBWS = Demo.bws"), 22, "AutoLoadBWS = Keine.bws");
+    common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs);
+    for (const Case &c : {Case{1, "Start: Fahrstraßen-Editor"}, Case{2, "Starting: Route editor"},
+                          Case{3, "Avvio: Editor itinerari"}, Case{4, "Démarrage : Éditeur d'itinéraires"}}) {
+        SCOPED_TRACE(c.language);
+        editor.reset();
+        common::writeFileAtomic(file("QX_PREF_routeedit_V3.pref"),
+                                "[Sprache]\r\nSprache = " + std::to_string(c.language) + "\r\n");
+        // The remembered diagram is missing: the requester asks while the start-up window is up.
+        QStringList startup;
+        prompts.chooseFile = [&](const QString &, const QString &, const QString &, int) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")); label && w->isVisible())
+                    startup << label->text();
+            return QString::fromStdString(file("Demo.bws"));
+        };
+        start();
+        EXPECT_EQ(startup.join(QLatin1Char('|')).toStdString(), c.startup);
+    }
 }

@@ -136,7 +136,9 @@ TEST(BlockListPrintout, BreaksAfterTheRowAt264MmOnA280MmPage)
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(300);
         QPainter painter(&pdf);
-        const auto text = [](int n) { return n == 708 ? QStringLiteral("Seite") : QStringLiteral("T%1").arg(n); };
+        const auto text = [](int n) {
+            return n == 708 ? QStringLiteral("Seite") : n == 1375 ? QStringLiteral("Stellwerk:") : QStringLiteral("T%1").arg(n);
+        };
         return printEditorBlockList(painter, rows, QStringLiteral("/data/Demo.bws"), text, QSizeF(210, 280),
                                     [&] { return pdf.newPage(); });
     };

@@ -5,6 +5,9 @@
 #include "PushButtonDialog.h"
 #include "PushButtonListWindow.h"
 #include "PushButtonTools.h"
+#include "AddressUsageWindow.h"
+#include "TurnoutEditor.h"
+#include "TurnoutListWindow.h"
 #include "trackdraw/PushButtonParts.h"
 
 #include "diagram/LayoutFiles.h"
@@ -398,6 +401,99 @@ TEST_F(PushButtons, AnotherToolDropsANewCrossingsBarNotYetGivenItsCrossing)
     EXPECT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::Idle);
     ASSERT_EQ(layout.crossingParts.size(), 1u);
     EXPECT_EQ(layout.crossings[1].partCount, 1);
+}
+
+} // namespace editor_push_button_test
+
+namespace editor_push_button_test {
+
+// The texts around the diagram come from the language files: the start-up window, the box
+// after the picture was printed, the import's file requester, the part count of a walk and the
+// heads of the printed lists.
+// German as before.
+TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
+{
+    struct Case {
+        int language;
+        const char *printed, *head, *part, *importPattern;
+        QStringList buttonHeads, turnoutHeads, usageHeads;   // heads no window shows
+    };
+    const Case cases[] = {
+        {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)",
+         "Gleisbild V2 (*.BWS *.bws)", {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
+        {2, "Print track diagram: The track diagram picture was sent to the printer.", "Track diagram: Demo.bws",
+         "(1 of 3)", "Track diagram V2 (*.BWS *.bws)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
+        {3, "Stampa quadro binari: L'immagine del quadro binari è stata inviata alla stampante.",
+         "Quadro binari: Demo.bws", "(1 di 3)", "Quadro binari V2 (*.BWS *.bws)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
+        {4, "Imprimer le schéma des voies: L'image du schéma des voies a été envoyée à l'imprimante.",
+         "Schéma des voies : Demo.bws", "(1 sur 3)", "Schéma des voies V2 (*.BWS *.bws)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
+    };
+    // The words of a printed list's head line, which the heads are among.
+    const auto headWords = [&](ElementListWindow *list) {
+        if (!list || !list->print())
+            return QString();
+        const QString text = pdfText(file("picture.pdf"));
+        return text.section(QLatin1Char('\n'), 0, 4);
+    };
+    const auto hasHeads = [](const QString &text, const QStringList &heads) {
+        for (const QString &h : heads)
+            if (!QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(h) + QStringLiteral("(\\s|$)"))
+                     .match(text)
+                     .hasMatch())
+                return false;
+        return true;
+    };
+    const bool canReadPdf = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        std::ofstream(file("QX_PREF_trackdraw_V3.pref"), std::ios::trunc)
+            << "[Sprache]\r\nSprache = " << c.language << "\r\n";
+        // Ctrl held at the start: the diagram is chosen while the start-up window is up.
+        ctrl = true;
+        QStringList startup, patterns;
+        prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &pattern, int) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")); label && w->isVisible())
+                    startup << label->text();
+            patterns << pattern;
+            return patterns.size() == 1 ? QString::fromStdString(file("Demo.bws")) : QString();
+        };
+        EditorController &e = start();
+        ctrl = false;
+        // The editor reads its own language after the start-up window: that one is German always.
+        EXPECT_EQ(startup.join(QLatin1Char('|')).toStdString(), "Start: Gleisbild-Editor");
+
+        messages.clear();
+        e.command(CmdPrint);
+        EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(), c.printed);
+        // The import's requester names the older diagram files (cancelled here).
+        e.command(13);
+        ASSERT_EQ(patterns.size(), 2);
+        EXPECT_EQ(patterns[1].toStdString(), c.importPattern);
+
+        auto &layout = e.document().layout();
+        appendPushButtonPart(layout, 2, 600, 400, 0, 0);
+        appendPushButtonPart(layout, 2, 700, 400, 0, 0);
+        e.command(503);
+        e.sheetClicked(0, 0, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(e.window()->statusText(MessageField).contains(QString::fromUtf8(c.part)))
+            << e.window()->statusText(MessageField).toStdString();
+        e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+
+        if (!canReadPdf)
+            continue;
+        e.command(51);
+        ASSERT_NE(e.pushButtonTools().listWindow(), nullptr);
+        const QString buttons = headWords(e.pushButtonTools().listWindow());
+        EXPECT_TRUE(buttons.contains(QString::fromUtf8(c.head))) << buttons.toStdString();
+        EXPECT_TRUE(hasHeads(buttons, c.buttonHeads)) << buttons.toStdString();
+        e.command(49);
+        const QString turnouts = headWords(e.turnouts().listWindow());
+        EXPECT_TRUE(hasHeads(turnouts, c.turnoutHeads)) << turnouts.toStdString();
+        e.command(47);
+        const QString usage = headWords(e.addressUsageWindow());
+        EXPECT_TRUE(hasHeads(usage, c.usageHeads)) << usage.toStdString();
+    }
 }
 
 } // namespace editor_push_button_test

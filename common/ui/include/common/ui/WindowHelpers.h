@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class QAction;
 class QCloseEvent;
 class QComboBox;
+class QKeySequence;
 class QWidget;
 
 namespace common {
@@ -61,5 +63,11 @@ bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event);
 // Esc closes the tool window (as its close button does) while it or one of its widgets has
 // the keyboard; an open drop-down list takes its Esc first.
 void closeOnEscape(QWidget *window);
+
+// Gives a command its key in every window of the program: the main window, its tool windows,
+// lists and dialogs, with the focus in a field or a drop-down open there (a modal dialog keeps
+// the keys for itself; a field takes the letters typed into it). The action must belong to a
+// shown widget, as those of the menus and the main window do.
+void setApplicationKey(QAction *action, const QKeySequence &key);
 
 } // namespace common::ui
