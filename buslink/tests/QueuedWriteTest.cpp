@@ -62,6 +62,38 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromAReadingTakenWhileItWaited)
     EXPECT_EQ(rig.link.image().get(2, 40), 0x05);
 }
 
+// A write its producer evaluated, then a reading of the byte taken while it waits (a turnout's
+// feedback bit reported otherwise), then a newer write of the byte evaluated from the value to be
+// (the first one's): the first write's sending puts back the bit the reading changed, and the
+// objects follow it there, whether the newer write merged into it or waits behind it.
+TEST(QueuedWrite, EvaluatedByItsProducerReEvaluatesTheBitsAReadingChangedWhileItWaited)
+{
+    struct Case {
+        int newerOrigin; // the first write's origin merges, another waits behind it
+        const char *what;
+    };
+    for (const Case c : {Case{6, "merged"}, Case{OriginRoute, "waiting behind"}}) {
+        LinkRig rig;
+        rig.mapLine(2, 2, kRowStandard);
+        rig.link.OpenAllSerialPorts();
+        rig.link.image().set(2, 40, 0xAC);
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0xAE, 6}));
+        rig.link.evaluateAndStore(2, 40, 0xAD);   // bit 0 set on the bus meanwhile
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0xA6, c.newerOrigin}));
+        while (!rig.link.writeQueue().empty())
+            rig.link.SendQueuedBusWrite();
+        // What the objects show: the producers' evaluations (0xAC to 0xAE, 0xAE to 0xA6) and
+        // every change evaluated since.
+        int shown = 0xA6;
+        for (const Change &ch : rig.evaluator.changes) {
+            const int changed = ch.oldValue ^ ch.newValue;
+            shown = (shown & ~changed) | (ch.newValue & changed);
+        }
+        EXPECT_EQ(shown, 0xA6) << c.what;
+        EXPECT_EQ(rig.link.image().get(2, 40), 0xA6) << c.what;
+    }
+}
+
 // A producer that evaluated its own write leaves nothing to evaluate when it is sent.
 TEST(QueuedWrite, EvaluatedByItsProducerIsNotEvaluatedAgain)
 {

@@ -352,7 +352,8 @@ std::string dump(const diagram::Layout &l)
             << ", detected '" << b.detectedLoco << "'\n";
     }
     for (int n = 1; n <= 3; ++n)
-        out << "turnout " << n << ": commanded " << int(l.turnouts[size_t(n)].commandedPosition) << ", held for '"
+        out << "turnout " << n << ": commanded " << int(l.turnouts[size_t(n)].commandedPosition) << " shown "
+            << int(l.turnouts[size_t(n)].shownPosition) << ", held for '"
             << l.turnouts[size_t(n)].requestLoco << "', block " << l.turnouts[size_t(n)].block << ", at 1:"
             << l.turnouts[size_t(n)].address << " bit " << int(l.turnouts[size_t(n)].bit) << "\n";
     for (int n = 1; n <= kSignals; ++n)

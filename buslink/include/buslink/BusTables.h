@@ -490,15 +490,24 @@ public:
     }
     // The objects of a byte were evaluated to show value on the bits changed (a reading taken
     // while writes of the byte wait): a waiting write left to its sending evaluates those bits
-    // from what its objects show now, not from the byte it replaced when it was queued.
+    // from what its objects show now, not from the byte it replaced when it was queued. A write
+    // its producer evaluated is left to its sending for those bits from now on: the reading
+    // took its evaluation back there, and a newer write of the byte, evaluated from the value
+    // the byte is to hold, leaves them alone, so the sending alone can put the objects back.
     void objectsShow(int line, int address, int changed, int value)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         changed &= 0xFF;
         for (auto &items : m_lanes)
-            for (BusWrite &x : items)
-                if (x.evaluateWhenSent && x.line == line && x.address == address)
-                    x.replacedValue = (x.replacedValue & ~changed) | (value & changed);
+            for (BusWrite &x : items) {
+                if (x.line != line || x.address != address)
+                    continue;
+                if (!x.evaluateWhenSent) {
+                    x.evaluateWhenSent = true;
+                    x.replacedValue = x.value & 0xFF;
+                }
+                x.replacedValue = (x.replacedValue & ~changed) | (value & changed);
+            }
     }
     // Drops every waiting write but the stops (power off, a signal's or a loco's stop): a layout
     // switch forgets what the old layout still had to do, never a stop the station is owed.
