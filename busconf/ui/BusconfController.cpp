@@ -51,6 +51,8 @@ std::string helpFileName(int language)
     }
 }
 
+// The start-up window's "Start:"; a blank and the program's name follow.
+constexpr int kStartupText = 799;
 constexpr int kClockIntervalMs = 250;
 constexpr int kNoAnswerTitle = 794, kNoAnswerReading = 795, kNoAnswerWriting = 796, kNoAnswerAfterRead = 797,
               kNoAnswerAfterWrite = 798, kNoAnswerCommand = 781, kNoAnswerAfterCommand = 782;
@@ -165,7 +167,7 @@ void BusconfController::loadTexts()
 void BusconfController::start()
 {
     loadTexts();
-    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + t(text::ProgramName));
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(t(kStartupText) + QLatin1Char(' ') + t(text::ProgramName));
     m_core->loadPreferences();
     buildWindow();
     switchLanguage(m_core->prefs().language, false);

@@ -101,11 +101,8 @@ void HubMenuSettings::openHelp()
 
 QString HubMenuSettings::chooseLayoutFile(bool diagram, const QString &startPath)
 {
-    if (diagram)
-        return common::ui::chooseFileName(m_owner(), false, QString(), startPath,
-                                          QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"), m_texts.currentLanguage());
-    return common::ui::chooseFileName(m_owner(), false, QString(), startPath,
-                                      QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"), m_texts.currentLanguage());
+    return common::ui::chooseLayoutFile(m_owner(), diagram, startPath, qs(m_texts.uiText(kTextDiagramKind)),
+                                        qs(m_texts.uiText(kTextTimetableKind)), m_texts.currentLanguage());
 }
 
 } // namespace hubmenu

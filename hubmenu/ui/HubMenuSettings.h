@@ -13,6 +13,9 @@ namespace hubmenu {
 inline constexpr int kTextHelpNotShown = 260;
 // The title of the menu's error messages: "Fehler", "Error", "Errore", "Erreur".
 inline constexpr int kTextErrorTitle = 790;
+// The file kinds in the settings dialog's auto-load requesters: "Gleisbild", "Fahrplan".
+inline constexpr int kTextDiagramKind = 791;
+inline constexpr int kTextTimetableKind = 792;
 
 // The menu's side of the settings dialog: on apply the link stops, the general preferences
 // and the desk's file are written, and the link opens anew.

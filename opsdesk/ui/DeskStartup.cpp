@@ -28,6 +28,8 @@ namespace opsdesk {
 
 namespace {
 // "Die Datei %1 gibt es nicht." and "Die Datei %1 kann nicht gelesen werden.", %1 the file.
+// The start-up window's "Start:"; a blank and the desk's name (text 40) follow.
+constexpr int kStartupText = 31;
 constexpr int kTextFileMissing = 773;
 constexpr int kTextFileUnreadable = 774;
 // The missing default window positions: the box's title and "Die Datei:  %1  wurde nicht gefunden".
@@ -101,7 +103,7 @@ bool DeskController::startSteps()
     keepLanguageDamage(firstLoad);
     showLanguageDamage();
     QPointer<QWidget> versionWindow =
-        common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + qs(texts.uiText(40)));
+        common::ui::ShowStartupVersionWindow(qs(texts.uiText(kStartupText)) + QLatin1Char(' ') + qs(texts.uiText(40)));
 
     // 5. Ports probed.
     core.link().ProbeComPorts();

@@ -137,6 +137,9 @@ TEXTS = [
 (260, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 # The title of the menu's error messages.
 (790, "Fehler", "Error", "Errore", "Erreur"),
+# The file kinds in the settings dialog's auto-load requesters.
+(791, "Gleisbild", "Track diagram", "Quadro binari", "Schéma des voies"),
+(792, "Fahrplan", "Timetable", "Orario", "Horaire"),
 ]
 
 # A save that failed, shown to the user: texts from the base on (common::SaveText).

@@ -10,6 +10,8 @@ OPSDESK = [
 (29, "Seite", "Page", "Pagina", "Page"),
 (30, "von", "of", "di", "sur"),
 (40, "Stellpult", "Operating desk", "Banco di manovra", "Pupitre de commande"),
+# The start-up window: "Start:", a blank and text 40.
+(31, "Start:", "Starting:", "Avvio:", "Démarrage :"),
 # Opening a layout.
 (41, "Gleisbild geladen: ", "Track diagram loaded: ", "Quadro binari caricato: ", "Schéma des voies chargé : "),
 (42, "Gleisbild öffnen", "Open track diagram", "Apri quadro binari", "Ouvrir un schéma des voies"),

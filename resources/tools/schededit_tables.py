@@ -58,6 +58,8 @@ TEXTS = [
 (51, "Beenden", "Exit", "Esci", "Quitter"),
 # The program's name in titles.
 (55, "Fahrplan-Editor", "Timetable editor", "Editor orari", "Éditeur d'horaires"),
+# The start-up window: "Start:", a blank and text 55.
+(56, "Start:", "Starting:", "Avvio:", "Démarrage :"),
 # Grid column heads.
 (101, "Zeile", "Line", "Riga", "Ligne"),
 (102, "Gruppe", "Group", "Gruppo", "Groupe"),

@@ -765,6 +765,9 @@ TEXTS += [
 (1382, "Nr", "No", "N", "N°"),
 # The name of the older diagram files in the import's file requester.
 (1383, "Gleisbild V2", "Track diagram V2", "Quadro binari V2", "Schéma des voies V2"),
+# The file kinds in the settings dialog's auto-load requesters.
+(1384, "Gleisbild", "Track diagram", "Quadro binari", "Schéma des voies"),
+(1385, "Fahrplan", "Timetable", "Orario", "Horaire"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

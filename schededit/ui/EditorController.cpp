@@ -39,6 +39,8 @@ public:
     void log(const std::string &line) override { std::fprintf(stderr, "schededit: %s\n", line.c_str()); }
 };
 
+// The start-up window's "Start:"; a blank and the program's name follow.
+constexpr int kStartupText = 56;
 constexpr int kTextKeptWork = 790;
 constexpr const char *kHelpPages[] = {"schededitV3.html", "schededitV3_EN.html", "schededitV3_IT.html"};
 
@@ -76,7 +78,7 @@ void EditorController::start()
     common::LoadGeneralPreferences(m_general, path(std::string(common::kGeneralPreferencesFileName)),
                                    common::ui::primaryScreenRect(), *m_log);
     LoadEditorLanguage();
-    m_startWindow = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + menuText(55));
+    m_startWindow = common::ui::ShowStartupVersionWindow(menuText(kStartupText) + QLatin1Char(' ') + menuText(55));
     // The start timetable's name is only offered until it is loaded: a timetable typed
     // without it is never saved over that file unasked.
     m_fileName = m_general.autoLoadFP3;

@@ -80,11 +80,8 @@ void EditorSettingsHost::openHelp()
 
 QString EditorSettingsHost::chooseLayoutFile(bool diagram, const QString &startPath)
 {
-    if (diagram)
-        return common::ui::chooseFileName(m_editor.window(), false, QString(), startPath,
-                                          QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"), m_editor.language());
-    return common::ui::chooseFileName(m_editor.window(), false, QString(), startPath,
-                                      QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"), m_editor.language());
+    return common::ui::chooseLayoutFile(m_editor.window(), diagram, startPath, QString::fromStdString(m_editor.texts().text(kDiagramKindText)),
+                                        QString::fromStdString(m_editor.texts().text(kTimetableKindText)), m_editor.language());
 }
 
 } // namespace trackdraw

@@ -10,6 +10,10 @@ namespace trackdraw {
 class EditorBusLink;
 class EditorController;
 
+// The file kinds in the settings dialog's auto-load requesters: "Gleisbild", "Fahrplan".
+constexpr int kDiagramKindText = 1384;
+constexpr int kTimetableKindText = 1385;
+
 // The editor's side of the settings dialog: on apply the checks run; when they pass the
 // bus link stops, the settings are put in force and saved, the sheet is drawn anew and
 // the link starts again.

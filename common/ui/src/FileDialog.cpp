@@ -100,4 +100,18 @@ QString chooseFolder(QWidget *parent, const QString &title, const QString &start
     return runInLanguage(dialog, language);
 }
 
+QString layoutFileFilter(bool diagram, const QString &diagramName, const QString &timetableName)
+{
+    if (diagram)
+        return diagramName + QStringLiteral(" (*.bws *.BWS);;* (*)");
+    return timetableName + QStringLiteral(" (*.fp3 *.FP3);;* (*)");
+}
+
+QString chooseLayoutFile(QWidget *parent, bool diagram, const QString &start, const QString &diagramName,
+                         const QString &timetableName, int language)
+{
+    return chooseFileName(parent, false, QString(), start, layoutFileFilter(diagram, diagramName, timetableName),
+                          language);
+}
+
 } // namespace common::ui

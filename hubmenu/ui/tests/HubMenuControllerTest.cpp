@@ -329,3 +329,31 @@ TEST(HubMenuControllerTest, ADamagedLanguageFileInTheDataFolderFallsBackToTheShi
                                                  "verwendet.")
                                       .arg(QString::fromStdString(own)));
 }
+
+// The settings dialog's auto-load requesters name the file kinds in the menu's language.
+TEST(HubMenuControllerTest, TheSettingsRequestersNameTheFileKindsInTheLanguage)
+{
+    struct Case {
+        Command language;
+        const char *diagram, *timetable;
+    };
+    const Case cases[] = {
+        {Command::LanguageGerman, "Gleisbild (*.bws *.BWS);;* (*)", "Fahrplan (*.fp3 *.FP3);;* (*)"},
+        {Command::LanguageEnglish, "Track diagram (*.bws *.BWS);;* (*)", "Timetable (*.fp3 *.FP3);;* (*)"},
+        {Command::LanguageItalian, "Quadro binari (*.bws *.BWS);;* (*)", "Orario (*.fp3 *.FP3);;* (*)"},
+        {Command::LanguageFrench, "Schéma des voies (*.bws *.BWS);;* (*)", "Horaire (*.fp3 *.FP3);;* (*)"},
+    };
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    for (const Case &c : cases) {
+        f.menu->window()->action(c.language)->trigger();
+        f.menu->window()->action(Command::Settings)->trigger();
+        ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+        common::ui::SettingsDialog *d = f.menu->settingsWindow().dialog();
+        EXPECT_EQ(common::ui::test::requesterFilterOf(d->findChild<QPushButton *>(QStringLiteral("ChooseDiagram"))).toStdString(),
+                  c.diagram);
+        EXPECT_EQ(common::ui::test::requesterFilterOf(d->findChild<QPushButton *>(QStringLiteral("ChooseTimetable"))).toStdString(),
+                  c.timetable);
+        f.menu->settingsWindow().close();
+    }
+}

@@ -411,6 +411,26 @@ TEST_F(DeskStartTest, FindsTheHelpTextsOfItsLanguageAtStart)
     }
 }
 
+// The start-up window shows before the desk's preferences name the language: it reads the
+// German file's "Start:" and name whatever language the preferences name.
+TEST_F(DeskStartTest, TheStartupWindowShowsBeforeTheLanguageIsRead)
+{
+    const std::string prefs = readAll(folder / "QX_PREF_opsdesk_V3.pref");
+    std::string english = prefs;
+    english.replace(english.find("Sprache = 1"), 11, "Sprache = 2");
+    std::ofstream(folder / "QX_PREF_opsdesk_V3.pref", std::ios::binary) << english;
+    desk.reset();
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    EXPECT_EQ(desk->core().texts().currentLanguage(), 2);
+    QStringList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")))
+            shown << label->text();
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), "Start: Stellpult");
+    desk->ExitDesk(3);
+}
+
 // A help-text file of the user's own in the data folder wins over the shipped ones.
 TEST_F(DeskStartTest, ReadsTheUsersOwnHelpTextsInAnyLanguage)
 {

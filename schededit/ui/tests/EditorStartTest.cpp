@@ -244,3 +244,24 @@ TEST(EditorStart, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
     EXPECT_TRUE(f.dialogs.messages[0].text.contains(QString::fromStdString(f.file("Fahrplan_V4.Lang_FR"))))
         << f.dialogs.messages[0].text.toStdString();
 }
+
+// The start-up window reads "Start:" and the program's name in the language the preferences
+// name (the texts are read before it shows). German as before.
+TEST(EditorStart, TheStartupWindowSpeaksTheLanguage)
+{
+    const std::pair<int, const char *> cases[] = {{1, "Start: Fahrplan-Editor"},
+                                                  {2, "Starting: Timetable editor"},
+                                                  {3, "Avvio: Editor orari"},
+                                                  {4, "Démarrage : Éditeur d'horaires"}};
+    for (const auto &[language, expected] : cases) {
+        SCOPED_TRACE(language);
+        EditorFixture f(false);
+        std::ofstream(f.file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        f.editor->start();
+        QStringList shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *label = w->findChild<QLabel *>(QStringLiteral("startupText")))
+                shown << label->text();
+        EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), expected);
+    }
+}

@@ -11,6 +11,8 @@
 #include "trackdraw/PushButtonParts.h"
 
 #include "diagram/LayoutFiles.h"
+#include "common/ui/QtTestSupport.h"
+#include "common/ui/SettingsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -415,18 +417,18 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
 {
     struct Case {
         int language;
-        const char *printed, *head, *part, *importPattern;
+        const char *printed, *head, *part, *importPattern, *diagramFilter, *timetableFilter;
         QStringList buttonHeads, turnoutHeads, usageHeads;   // heads no window shows
     };
     const Case cases[] = {
         {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)",
-         "Gleisbild V2 (*.BWS *.bws)", {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
+         "Gleisbild V2 (*.BWS *.bws)", "Gleisbild (*.bws *.BWS);;* (*)", "Fahrplan (*.fp3 *.FP3);;* (*)", {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
         {2, "Print track diagram: The track diagram picture was sent to the printer.", "Track diagram: Demo.bws",
-         "(1 of 3)", "Track diagram V2 (*.BWS *.bws)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
+         "(1 of 3)", "Track diagram V2 (*.BWS *.bws)", "Track diagram (*.bws *.BWS);;* (*)", "Timetable (*.fp3 *.FP3);;* (*)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
         {3, "Stampa quadro binari: L'immagine del quadro binari è stata inviata alla stampante.",
-         "Quadro binari: Demo.bws", "(1 di 3)", "Quadro binari V2 (*.BWS *.bws)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
+         "Quadro binari: Demo.bws", "(1 di 3)", "Quadro binari V2 (*.BWS *.bws)", "Quadro binari (*.bws *.BWS);;* (*)", "Orario (*.fp3 *.FP3);;* (*)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
         {4, "Imprimer le schéma des voies: L'image du schéma des voies a été envoyée à l'imprimante.",
-         "Schéma des voies : Demo.bws", "(1 sur 3)", "Schéma des voies V2 (*.BWS *.bws)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
+         "Schéma des voies : Demo.bws", "(1 sur 3)", "Schéma des voies V2 (*.BWS *.bws)", "Schéma des voies (*.bws *.BWS);;* (*)", "Horaire (*.fp3 *.FP3);;* (*)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
     };
     // The words of a printed list's head line, which the heads are among.
     const auto headWords = [&](ElementListWindow *list) {
@@ -470,6 +472,19 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
         e.command(13);
         ASSERT_EQ(patterns.size(), 2);
         EXPECT_EQ(patterns[1].toStdString(), c.importPattern);
+
+        // The settings dialog's auto-load requesters name the file kinds (cancelled here).
+        {
+            common::ui::SettingsDialog *settings = e.settingsWindow().OpenSettingsDialog(e.window(), false);
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(common::ui::test::requesterFilterOf(settings->findChild<QPushButton *>(QStringLiteral("ChooseDiagram")))
+                          .toStdString(),
+                      c.diagramFilter);
+            EXPECT_EQ(common::ui::test::requesterFilterOf(settings->findChild<QPushButton *>(QStringLiteral("ChooseTimetable")))
+                          .toStdString(),
+                      c.timetableFilter);
+            e.settingsWindow().close();
+        }
 
         auto &layout = e.document().layout();
         appendPushButtonPart(layout, 2, 600, 400, 0, 0);

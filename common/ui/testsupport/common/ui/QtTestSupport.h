@@ -2,6 +2,7 @@
 
 // Helpers for the Qt tests of every program: waiting in the event loop, ending the child
 // processes a test starts, and the control lines of a simulator started with QProcess.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -90,6 +91,20 @@ void whenShown(std::function<void(W *)> action)
             }
     });
     timer->start(10);
+}
+
+// The filters of the file requester that clicking the button opens; the requester is cancelled.
+// Empty when none opened.
+inline QString requesterFilterOf(QAbstractButton *button)
+{
+    QString filters;
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        filters = d->nameFilters().join(QStringLiteral(";;"));
+        d->reject();
+    });
+    if (button)
+        button->click();
+    return filters;
 }
 
 // Chooses a file in an open file dialog and accepts it. QFileDialog::selectFile leaves the
