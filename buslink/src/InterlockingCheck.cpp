@@ -586,11 +586,6 @@ std::string BlockRequestWatch::check(const diagram::Layout &l)
     for (auto it = m_requests.begin(); it != m_requests.end();) {
         const auto &[n, loco] = *it;
         const diagram::Block *b = n >= 1 && size_t(n) < l.blocks.size() ? &l.blocks[size_t(n)] : nullptr;
-        if (b && b->state >= 2 && b->state <= 5 && b->requestLoco == loco) {
-            ++it;
-            continue;
-        }
-        const bool asked = std::find(m_asked.begin(), m_asked.end(), n) != m_asked.end();
         bool told = false;
         for (const TextLookup &texts : m_texts) {
             const std::string head = requestEndedHead(texts, n, loco);
@@ -598,6 +593,14 @@ std::string BlockRequestWatch::check(const diagram::Layout &l)
                        return line.find(head) != std::string::npos;
                    });
         }
+        // A request the log told ended is over, even when the block is held for its loco again
+        // at the end of the step (a route of the loco reserved it anew after its forced
+        // release): that reservation is no request, and its end needs no line.
+        if (!told && b && b->state >= 2 && b->state <= 5 && b->requestLoco == loco) {
+            ++it;
+            continue;
+        }
+        const bool asked = std::find(m_asked.begin(), m_asked.end(), n) != m_asked.end();
         if (!asked && !told) {
             out << "block " << n << " requested for '" << loco << "' by hand or by the timetable lost its request without a "
                 << "log line (state " << (b ? int(b->state) : -1) << ", held for '" << (b ? b->requestLoco.get() : "")

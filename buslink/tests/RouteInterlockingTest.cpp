@@ -187,7 +187,7 @@ std::string dump(RouteRig &rig)
         const diagram::Block &b = rig.layout.blocks[size_t(n)];
         out << "block " << n << ": state " << int(b.state) << ", requested '" << b.requestLoco << "', route "
             << b.route << ", detected '" << b.detectedLoco << "', standing '" << b.standingLoco
-            << "', release when free " << int(b.releaseWhenFree) << "\n";
+            << "', release when free " << int(b.releaseWhenFree) << ", by request " << int(b.byRequest) << "\n";
     }
     const diagram::Layout &l = rig.layout;
     for (size_t n = 1; n < l.signals.size(); ++n) {
@@ -376,6 +376,29 @@ TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
         // Told once.
         EXPECT_EQ(watch.check(layout), "");
     }
+}
+
+// A route of the requester forcibly released ends the request with a line, and the route's
+// check reserves the block again in the same step: the reservation is the route's alone, so
+// its later release without a line loses no request.
+TEST(BlockRequestWatch, ARequestToldEndedIsNotWatchedWhenItsLocosRouteHoldsTheBlockAgain)
+{
+    const auto texts = [](int n) { return "t" + std::to_string(n); };
+    diagram::Layout layout;
+    layout.blocks.resize(6);
+    diagram::Block &b = layout.blocks[3];
+    BlockRequestWatch watch({texts});
+    buslink::Interlocking::requestBlock(b, 2, "BR01", false);
+    watch.granted(3, "BR01");
+    ASSERT_EQ(watch.check(layout), "");
+    buslink::Interlocking::reserveBlock(b, 2, "BR01", 1, true);
+    ASSERT_EQ(watch.check(layout), "");
+    ASSERT_TRUE(buslink::Interlocking::releaseBlock(b).byRequest);
+    watch.logged(requestEndedText(texts, 3, "BR01", RequestEnd::WithRoute, "001"));
+    buslink::Interlocking::reserveBlock(b, 4, "BR01", 1, false);
+    EXPECT_EQ(watch.check(layout), "");
+    ASSERT_FALSE(buslink::Interlocking::releaseBlock(b).byRequest);
+    EXPECT_EQ(watch.check(layout), "");
 }
 
 // A whole byte written by hand turns the command bit of a turnout whose position its feedback

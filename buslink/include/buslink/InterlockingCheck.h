@@ -300,7 +300,8 @@ private:
 // No block request made by hand or by the timetable is lost without a log line: once a
 // request of loco L for block B was granted, B stays requested for L (states 2..5, requestLoco
 // L; a route of L may take it over) until L's own release, or until a release the operation
-// log tells (requestEndedHead of B and L in a line written since the last look).
+// log tells (requestEndedHead of B and L in a line written since the last look). A told end
+// ends the watch even when B is held for L again by then (not by request).
 class BlockRequestWatch {
 public:
     using TextLookup = std::function<std::string(int)>;
