@@ -85,10 +85,17 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     // would be overtaken by this one.
     if (const diagram::Signal *p = signalAt(s->partnerSignal); p && p != s && p->busLine == s->busLine
         && p->address == address) {
-        if ((bits(*s) & bits(*p)) == 0)
-            value = diagram::withSignalBits(
-                value, *p,
-                InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p)));
+        const InterlockingGate gate(m_ctx.layout);
+        if ((bits(*s) & bits(*p)) == 0) {
+            // A partner held for a loco is not this write's to decide: its bits go out as the
+            // byte is going to show them (a waiting write may have sent it to stop since its
+            // record went to proceed).
+            if (!p->requestLoco.empty() || gate.namingHolds(diagram::KindSignal, s->partnerSignal))
+                value = (value & ~bits(*p)) | (m_ctx.bus.valueToBe(s->busLine, address) & bits(*p));
+            else
+                value = diagram::withSignalBits(
+                    value, *p, gate.partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p)));
+        }
     }
 
     BusWrite w;

@@ -182,6 +182,32 @@ TEST_F(SignalSwitchingTest, AutomaticSignalsDoNotSwitchWithoutSigSchalten)
     EXPECT_TRUE(desk.net.empty());
 }
 
+TEST_F(SignalSwitchingTest, HeldPartnerOnTheSameByteGoesOutAsTheByteIsToShowIt)
+{
+    // Signal 2 (bits 3 and 4) repeats signal 1 (bits 1 and 2) and is held for a loco; its
+    // record shows HP1, but a write still waiting (the operator's, judged when it goes out)
+    // brings it to stop. Signal 1's write carries the partner as that byte has it, not its record.
+    addSignal(1, 6, 1, 30, 1).partnerSignal = 2;
+    addSignal(2, 6, 1, 30, 3);
+    kvtest::held(layout.signals[2].requestLoco) = "BR 218";
+    kvtest::held(layout.signals[2].aspect) = 1;
+    buildIndex();
+    bus.image.set(1, 30, 0x04);
+    bus.waiting[{ 1, 30 }] = 0x00;
+    kvtest::held(layout.signals[1].aspect) = 1;
+    signals().SetSignalAspect(1, OriginSignalBatchHp1);
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].value & 0x0F, 0x01);
+
+    // Not held, the partner follows its signal.
+    bus.writes.clear();
+    kvtest::held(layout.signals[2].requestLoco) = "";
+    kvtest::held(layout.signals[2].aspect) = 0;
+    signals().SetSignalAspect(1, OriginSignalBatchHp1);
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].value & 0x0F, 0x05);
+}
+
 TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)
 {
     host.texts = &test::shippedDeskTexts();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -31,6 +32,12 @@ public:
     {
     }
     int imageValue(int line, int address) const override { return image.get(line, address); }
+    // A byte a write still waits to bring, where a test sets one.
+    int valueToBe(int line, int address) const override
+    {
+        const auto it = waiting.find({ line, address });
+        return it == waiting.end() ? imageValue(line, address) : it->second;
+    }
     void setImageValue(int line, int address, int value) override { image.set(line, address, value); }
     bool queueWrite(const BusWrite &w) override
     {
@@ -52,6 +59,7 @@ public:
     std::vector<BusWrite> writes;
     std::vector<BusChange> changes;
     std::set<int> refusedLines;
+    std::map<std::pair<int, int>, int> waiting;
 
 private:
     platform::Clock &m_clock;
