@@ -397,6 +397,12 @@ int InterlockingGate::automaticAspect(int signal) const
     return aspect;
 }
 
+bool InterlockingGate::partnerHeld(int partner) const
+{
+    const diagram::Signal *p = entryAt(m_layout.signals, partner);
+    return p && (!p->requestLoco.empty() || namingHolds(diagram::KindSignal, partner));
+}
+
 int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
 {
     const diagram::Signal *p = entryAt(m_layout.signals, partner);
@@ -405,7 +411,7 @@ int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
     // A stop is never refused: a partner follows its signal to stop whoever holds it.
     if (!diagram::signalShowsProceed(p->type, p->inverted != 0, askedAspect))
         return askedAspect;
-    if (!p->requestLoco.empty() || namingHolds(diagram::KindSignal, partner))
+    if (partnerHeld(partner))
         return p->aspect;
     const int aspect = diagram::signalAspectToShow(m_layout, *p, askedAspect);
     if (!diagram::signalShowsProceed(p->type, p->inverted != 0, aspect))

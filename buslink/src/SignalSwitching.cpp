@@ -87,14 +87,14 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
         && p->address == address) {
         const InterlockingGate gate(m_ctx.layout);
         if ((bits(*s) & bits(*p)) == 0) {
-            // A partner held for a loco is not this write's to decide: its bits go out as the
-            // byte is going to show them (a waiting write may have sent it to stop since its
-            // record went to proceed).
-            if (!p->requestLoco.empty() || gate.namingHolds(diagram::KindSignal, s->partnerSignal))
+            // A held partner is not this write's to take to proceed: its bits go out as the byte
+            // is going to show them (a waiting write may have sent it to stop since its record
+            // went to proceed). A stop it follows whoever holds it.
+            const int asked = diagram::partnerAspect(*s, s->aspect, *p);
+            if (diagram::signalShowsProceed(p->type, p->inverted != 0, asked) && gate.partnerHeld(s->partnerSignal))
                 value = (value & ~bits(*p)) | (m_ctx.bus.valueToBe(s->busLine, address) & bits(*p));
             else
-                value = diagram::withSignalBits(
-                    value, *p, gate.partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p)));
+                value = diagram::withSignalBits(value, *p, gate.partnerAspectToShow(s->partnerSignal, asked));
         }
     }
 

@@ -206,6 +206,17 @@ TEST_F(SignalSwitchingTest, HeldPartnerOnTheSameByteGoesOutAsTheByteIsToShowIt)
     signals().SetSignalAspect(1, OriginSignalBatchHp1);
     ASSERT_EQ(bus.writes.size(), 1u);
     EXPECT_EQ(bus.writes[0].value & 0x0F, 0x05);
+
+    // Held and at proceed, it follows its signal to stop all the same: a stop is never refused.
+    bus.writes.clear();
+    bus.waiting.clear();
+    bus.image.set(1, 30, 0x05);
+    kvtest::held(layout.signals[2].requestLoco) = "BR 218";
+    kvtest::held(layout.signals[2].aspect) = 1;
+    kvtest::held(layout.signals[1].aspect) = 0;
+    signals().SetSignalAspect(1, OriginSignalBatchHp0);
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].value & 0x0F, 0x00);
 }
 
 TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)

@@ -181,6 +181,8 @@ public:
     // route, or named by a holding route, keeps what its holder set: the holder, not the other
     // signal, decides it until it lets go (as a click or the batch leaves it).
     int partnerAspectToShow(int partner, int askedAspect) const;
+    // Whether a partner is held (for a loco, or named by a holding route): its holder decides it.
+    bool partnerHeld(int partner) const;
     // Whether the signal at proceed leads only where the holds let it, whoever cleared it:
     // into a block a route holds only where a route holding that block names the signal, into
     // a block requested for a loco only where the signal is not held for another. Judged
