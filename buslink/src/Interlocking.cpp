@@ -11,6 +11,17 @@ using diagram::Route;
 
 void Interlocking::reserveBlock(Block &b, int state, const std::string &holder, int route, bool releaseWhenFree)
 {
+    reserve(b, state, holder, route, releaseWhenFree);
+    const auto &blocks = m_layout.blocks;
+    if (route >= 1 && size_t(route) < m_layout.routes.size() && &b >= blocks.data() && &b < blocks.data() + blocks.size()) {
+        auto &letGo = heldField(m_layout.routes[size_t(route)].letGo);
+        const auto number = int16_t(&b - blocks.data());
+        letGo.erase(std::remove(letGo.begin(), letGo.end(), number), letGo.end());
+    }
+}
+
+void Interlocking::reserve(Block &b, int state, const std::string &holder, int route, bool releaseWhenFree)
+{
     const bool sameRequest = b.byRequest != 0 && b.state >= 2 && b.state <= 5 && b.requestLoco == holder;
     heldField(b.byRequest) = sameRequest ? 1 : 0;
     heldField(b.state) = int8_t(state);
@@ -24,7 +35,7 @@ void Interlocking::reserveBlock(Block &b, int state, const std::string &holder, 
 
 void Interlocking::requestBlock(Block &b, int state, const std::string &holder, bool releaseWhenFree)
 {
-    reserveBlock(b, state, holder, 0, releaseWhenFree);
+    reserve(b, state, holder, 0, releaseWhenFree);
     heldField(b.byRequest) = 1;
 }
 

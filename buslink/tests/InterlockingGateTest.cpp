@@ -1268,3 +1268,27 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsHeldByNoneOfTheRoutesSharingIt
     ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
 }
+
+// A route gives a block back behind its train while it is still being set; its block step then
+// reserves the block again. From then on the route holds the block (and what stands in it),
+// so that its release frees it; another route's block given back stays given back.
+TEST(InterlockingLetGo, ABlockReservedAgainIsTheRoutesOnceMore)
+{
+    diagram::Layout layout;
+    layout.blocks.resize(6);
+    layout.routes.resize(4);
+    Interlocking il(layout);
+    il.letGo(layout.routes[1], 1);
+    il.letGo(layout.routes[1], 2);
+    il.letGo(layout.routes[2], 1);
+    const InterlockingGate gate(layout);
+    ASSERT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 1));
+
+    il.reserveBlock(layout.blocks[1], 2, "BR 218", 1, false);
+    EXPECT_FALSE(gate.routeLetGo(1, diagram::KindBlock, 1));
+    EXPECT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 2));
+    EXPECT_TRUE(gate.routeLetGo(2, diagram::KindBlock, 1));
+    // A reservation without a route leaves every route's record alone.
+    il.reserveBlock(layout.blocks[2], 2, "BR 218", 0, false);
+    EXPECT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 2));
+}

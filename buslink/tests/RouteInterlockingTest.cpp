@@ -361,7 +361,11 @@ TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
          },
          false},
         {"taken over by a route of its requester",
-         [](diagram::Block &b, BlockRequestWatch &) { buslink::Interlocking::reserveBlock(b, 2, "V200", 1, true); }, false},
+         [](diagram::Block &b, BlockRequestWatch &) {
+             diagram::Layout routes;
+             buslink::Interlocking(routes).reserveBlock(b, 2, "V200", 1, true);
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

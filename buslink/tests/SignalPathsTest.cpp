@@ -105,7 +105,7 @@ TEST(SignalPaths, EveryPathWritesTheRuleAndNoneShowsProceedOverAnOccupiedBlock)
                         case Path::Route: {
                             // The route has reserved the block the signal guards.
                             diagram::Block &guarded = rig.layout.blocks[size_t(diagram::signalGuardedBlock(rig.layout, s))];
-                            buslink::Interlocking::reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
+                            buslink::Interlocking(rig.layout).reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
                             RouteStepTexts texts;
                             rig.runner.RunRouteElement(RouteSet::Activation, 1, diagram::KindSignal, 1,
                                 wanted == ShownHp0 ? "0" : "1", "FS001", texts);

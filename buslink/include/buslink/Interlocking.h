@@ -62,7 +62,9 @@ public:
     // inside the new reservation (byRequest stays); for another holder it is gone. Every
     // reservation made or ended counts up the block's reservation number, so that what was
     // queued for one reservation (a timed release) can tell that its reservation has ended.
-    static void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
+    // A block reserved for a route is that route's again, also one it gave back behind its
+    // train before (an activation step takes such a block again).
+    void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
     // A request by hand, over the network or by the timetable (2 or 3, no route): reserveBlock
     // marking the reservation as made by request.
     static void requestBlock(diagram::Block &block, int state, const std::string &holder, bool releaseWhenFree);
@@ -157,6 +159,9 @@ public:
     void restoreRoute(diagram::Route &route, int state, int requestedFlag);
 
 private:
+    // The block's part of reserveBlock and requestBlock.
+    static void reserve(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
+
     template <typename T, long long I> static T &heldField(diagram::Held<T, I> &h) { return h.m_value; }
 
     diagram::Layout &m_layout;
