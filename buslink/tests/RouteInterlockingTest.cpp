@@ -395,11 +395,11 @@ TEST(BlockRequestWatch, ARequestToldEndedIsNotWatchedWhenItsLocosRouteHoldsTheBl
     buslink::Interlocking::requestBlock(b, 2, "BR01", false);
     watch.granted(3, "BR01");
     ASSERT_EQ(watch.check(layout), "");
-    buslink::Interlocking::reserveBlock(b, 2, "BR01", 1, true);
+    buslink::Interlocking(layout).reserveBlock(b, 2, "BR01", 1, true);
     ASSERT_EQ(watch.check(layout), "");
     ASSERT_TRUE(buslink::Interlocking::releaseBlock(b).byRequest);
     watch.logged(requestEndedText(texts, 3, "BR01", RequestEnd::WithRoute, "001"));
-    buslink::Interlocking::reserveBlock(b, 4, "BR01", 1, false);
+    buslink::Interlocking(layout).reserveBlock(b, 4, "BR01", 1, false);
     EXPECT_EQ(watch.check(layout), "");
     ASSERT_FALSE(buslink::Interlocking::releaseBlock(b).byRequest);
     EXPECT_EQ(watch.check(layout), "");
