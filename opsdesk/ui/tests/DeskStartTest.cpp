@@ -56,6 +56,15 @@ protected:
         makeDesk();
     }
     std::pair<int, int> blockPixel(int &block) { return pixelOf(diagram::HitBlock, 0, &block); }
+    // The desk made anew over preferences that name English.
+    void remakeInEnglish()
+    {
+        std::string english = readAll(folder / "QX_PREF_opsdesk_V3.pref");
+        english.replace(english.find("Sprache = 1"), 11, "Sprache = 2");
+        std::ofstream(folder / "QX_PREF_opsdesk_V3.pref", std::ios::binary) << english;
+        desk.reset();
+        makeDesk();
+    }
 };
 
 TEST_F(DeskStartTest, StartsOnTheDemoLayoutAndShowsTheDiagram)
@@ -415,12 +424,7 @@ TEST_F(DeskStartTest, FindsTheHelpTextsOfItsLanguageAtStart)
 // German file's "Start:" and name whatever language the preferences name.
 TEST_F(DeskStartTest, TheStartupWindowShowsBeforeTheLanguageIsRead)
 {
-    const std::string prefs = readAll(folder / "QX_PREF_opsdesk_V3.pref");
-    std::string english = prefs;
-    english.replace(english.find("Sprache = 1"), 11, "Sprache = 2");
-    std::ofstream(folder / "QX_PREF_opsdesk_V3.pref", std::ios::binary) << english;
-    desk.reset();
-    makeDesk();
+    remakeInEnglish();
     ASSERT_TRUE(desk->start());
     EXPECT_EQ(desk->core().texts().currentLanguage(), 2);
     QStringList shown;
@@ -435,12 +439,7 @@ TEST_F(DeskStartTest, TheStartupWindowShowsBeforeTheLanguageIsRead)
 TEST_F(DeskStartTest, ReadsTheUsersOwnHelpTextsInAnyLanguage)
 {
     std::ofstream(folder / "KALVORA.htx", std::ios::binary) << "Gleis 3 r\xE4umen\r\nZweite Zeile\r\n";
-    const std::string prefs = readAll(folder / "QX_PREF_opsdesk_V3.pref");
-    std::string english = prefs;
-    english.replace(english.find("Sprache = 1"), 11, "Sprache = 2");
-    std::ofstream(folder / "QX_PREF_opsdesk_V3.pref", std::ios::binary) << english;
-    desk.reset();
-    makeDesk();
+    remakeInEnglish();
     ASSERT_TRUE(desk->start());
     EXPECT_EQ(desk->core().texts().htxText(1), "Gleis 3 räumen");
     EXPECT_EQ(desk->core().texts().htxText(2), "Zweite Zeile");
