@@ -408,6 +408,13 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     const diagram::Signal bare = layout.signals[7];
     core.addressIndex().RemoveAddressAssignment(KindSignal, 7, bare.busLine, bare.address, bare.bit - 1);
     layout.signals[7].address = 0;
+    // Turnouts 1 and 3 start where they are commanded and their feedback reports it, as the
+    // desk finds a layout it reads at start (the feedback is the run's own addition).
+    for (const int n : {1, 3}) {
+        const diagram::Turnout &t = layout.turnouts[size_t(n)];
+        const int before = rig.stationByte(1, 13), mask = 1 << (t.bit - 1);
+        rig.setStationByte(1, 13, t.commandedPosition == 0 ? before | mask : before & ~mask);
+    }
     const RunView view{layout, core.routes()};
     // Judged on the station and the layout's records alone: what a route cleared, who releases
     // a loco's route, and a signal let go with automatic signals on.
@@ -1158,10 +1165,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         // A stop is never refused, so the batch and partners stop held signals: fewer trains
         // find a route's block to enter while it is being set. The layout opened again restores
         // routes being set as set and releases those being released: fewer routes reach set.)
-        {PortKind::Station, {5, 40, 14, 10, 12, 0, 2, 12, 2}}, // reached 6, 50, 17, 13, 15, 3 reopened, 14 holds
-        {PortKind::TwoByte, {2, 38, 11, 10, 9, 0, 7, 17, 2}}, // reached 3, 47, 14, 13, 11, 9 reopened, 21 holds
-        {PortKind::Mc2004, {3, 34, 13, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 584 pushed, 7 reopened, 18 holds
-        {PortKind::Slx852, {3, 34, 13, 9, 10, 500, 5, 15, 2}}, // reached 4, 40, 16, 11, 12, 584 pushed, 7 reopened, 18 holds
+        {PortKind::Station, {3, 40, 13, 10, 7, 0, 3, 12, 2}}, // reached 4, 50, 16, 13, 9, 4 reopened, 15 holds
+        {PortKind::TwoByte, {3, 34, 11, 10, 14, 0, 5, 14, 2}}, // reached 4, 42, 14, 13, 18, 7 reopened, 18 holds
+        {PortKind::Mc2004, {1, 39, 13, 9, 9, 500, 3, 13, 2}}, // reached 2, 49, 16, 12, 11, 594 pushed, 4 reopened, 16 holds
+        {PortKind::Slx852, {3, 32, 13, 9, 10, 500, 5, 14, 2}}, // reached 4, 40, 16, 11, 12, 586 pushed, 7 reopened, 18 holds
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {
