@@ -163,9 +163,11 @@ void BusLink::evaluateSentWrite(const BusWrite &w, bool newerWaits)
     if (newerWaits) {
         // Only the bits whose evaluation is still pending are this write's: the others show
         // the newer writes already, and an object that reads several bits of the byte (a
-        // signal's two bits) must find theirs there, not this older value's.
+        // signal's two bits) must find theirs there, not this older value's. A bit a newer
+        // write left to its sending has still to evaluate shows the byte that write replaced:
+        // its sending judges it (a signal's proceed may go out at stop).
         const int pending = from ^ to;
-        const int latest = m_image.get(w.line, w.address) & 0xFF & ~pending;
+        const int latest = m_writes.objectsShown(w.line, w.address, m_image.get(w.line, w.address)) & 0xFF & ~pending;
         from = (from & pending) | latest;
         to = (to & pending) | latest;
     }

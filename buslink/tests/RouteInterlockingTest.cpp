@@ -989,6 +989,118 @@ TEST(RouteInterlocking, AReactionToAnOlderWriteKeepsTheBitsANewerWaitingWriteDec
     EXPECT_EQ(rig.shownAtStation(s5), diagram::ShownHp1);
 }
 
+// An older write of a byte, left to its sending, goes out while a newer write of the byte waits
+// that is left to its sending too and still has signal 5 to take to proceed (route 1's element
+// over the older one). The older one's evaluation reads signal 5's other bit, which it changes,
+// with the bit the newer one has pending as the signal still shows it: the record takes no
+// proceed before the newer write's sending judges it. Here a train enters block 7 meanwhile, so
+// that sending refuses it, and the record stays at stop with the station.
+TEST(RouteInterlocking, AnOlderWriteEvaluatedAtItsSendingReadsNoBitANewerWriteHasPending)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    const diagram::Signal &s5 = rig.layout.signals[5], &s6 = rig.layout.signals[6];
+    ASSERT_EQ(s5.partnerSignal, 6);
+    ASSERT_EQ(s5.address, s6.address);
+    ASSERT_EQ(s5.block, 7);
+    ASSERT_EQ(s5.type, 6);
+    ASSERT_EQ(s5.inverted, 0);
+    const int line = s5.busLine, address = s5.address;
+    const int stop5 = diagram::signalAspectFor(s5.type, false, diagram::ShownHp0);
+    const int proceed5 = diagram::signalAspectFor(s5.type, false, diagram::ShownHp1);
+    const int stop6 = diagram::signalAspectFor(s6.type, s6.inverted != 0, diagram::ShownHp0);
+    // Signal 5's upper bit only (no proceed): the older write clears it, the newer one sets the
+    // lower bit, each its own bit of the signal.
+    const int upperOnly = 3;
+    ASSERT_FALSE(diagram::signalShowsProceed(s5.type, false, upperOnly));
+    const int atRest = diagram::withSignalBits(diagram::withSignalBits(0, s5, upperOnly), s6, stop6);
+    rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atRest);
+    rig.link.evaluateAndStore(line, address, atRest);
+    rig.drain();
+    ASSERT_EQ(s5.aspect, upperOnly);
+
+    BusWrite older{line, address, diagram::withSignalBits(atRest, s5, stop5), OriginRoute, 0, 0, 0};
+    older.route = 2;
+    older.requester = "FS002";
+    older.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.link.queueWrite(older));
+    BusWrite other{line, 30, 0x01, OriginRoute, 0, 0, 0};
+    other.route = 2;
+    other.requester = "FS002";
+    ASSERT_TRUE(rig.link.queueWrite(other));
+    BusWrite newer{line, address, diagram::withSignalBits(older.value, s5, proceed5), OriginRoute, 0, 0, 0};
+    newer.route = 1;
+    newer.requester = "FS001";
+    newer.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.link.queueWrite(newer));
+    occupyQuickly(rig, 7, true, "V 100");
+    rig.drain();
+    EXPECT_EQ(rig.shownAtStation(s5), diagram::ShownHp0);
+    EXPECT_FALSE(diagram::signalShowsProceed(s5.type, false, s5.aspect)) << "record " << int(s5.aspect);
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
+// A signal's stop, decided and evaluated when it is queued (SetSignalAspectForRoute), is the
+// newest decision for the signal's bits: the writes of the byte still waiting carry it, and none
+// of them, evaluated at its sending, takes the record off stop. For every pattern the signal
+// shows before and every pattern an older write left to its sending puts on it, the record stays
+// at stop through every sending and ends where the station does.
+TEST(RouteInterlocking, AStopBehindWritesLeftToTheirSendingKeepsTheRecordAtStopThroughEverySending)
+{
+    int cases = 0;
+    for (int signal = 1; signal <= 7; ++signal)
+        for (int before = 0; before < 4; ++before)
+            for (int older = 0; older < 4; ++older) {
+                RouteRig rig;
+                extendDemo(rig.layout, rig.index);
+                diagram::Signal &s = rig.layout.signals[size_t(signal)];
+                const int mask = diagram::signalBitMask(s);
+                if (__builtin_popcount(unsigned(mask)) != 2)
+                    break;
+                SCOPED_TRACE("signal " + std::to_string(signal) + ", bits before " + std::to_string(before)
+                             + ", older write's " + std::to_string(older));
+                ++cases;
+                const int line = s.busLine, address = s.address;
+                const int low = mask & -mask;
+                auto withPattern = [&](int byte, int pattern) {
+                    return (byte & ~mask) | ((pattern & 1) ? low : 0) | ((pattern & 2) ? (mask & ~low) : 0);
+                };
+                // A bit of the byte no signal uses, changed by the newer write.
+                int signalBits = 0;
+                for (const diagram::Signal &o : rig.layout.signals)
+                    if (o.busLine == line && o.address == address)
+                        signalBits |= diagram::signalBitMask(o);
+                const int free = ~signalBits & 0xFF;
+                ASSERT_NE(free, 0);
+                const int spare = free & -free;
+                const int atRest = withPattern(rig.link.image().get(line, address), before);
+                rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atRest);
+                rig.link.evaluateAndStore(line, address, atRest);
+                rig.drain();
+
+                // A route's element keeps its place: the timetable's newer write waits behind it.
+                BusWrite olderWrite{line, address, withPattern(atRest, older), OriginRoute, 0, 0, 0};
+                olderWrite.route = 2;
+                olderWrite.requester = "FS002";
+                olderWrite.evaluateWhenSent = true;
+                ASSERT_TRUE(rig.link.queueWrite(olderWrite));
+                BusWrite newerWrite{line, address, olderWrite.value ^ spare, OriginTimetable, 1, 10, 0};
+                newerWrite.evaluateWhenSent = true;
+                ASSERT_TRUE(rig.link.queueWrite(newerWrite));
+                const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+                ASSERT_TRUE(rig.outputs.signals.SetSignalAspectForRoute(signal, stop));
+                ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
+                for (int c = 0; c < 20 && !rig.link.writeQueue().empty(); ++c) {
+                    rig.cycle();
+                    EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0)
+                        << "record " << int(s.aspect) << " after cycle " << c;
+                }
+                EXPECT_TRUE(rig.link.writeQueue().empty());
+                EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
+            }
+    EXPECT_GE(cases, 32);
+}
+
 // A route's own signal left at proceed (a click while nothing held it) goes to stop when the
 // route's check passes and clears only at the route's signal element: no train passes it while
 // the route's turnouts and bits are being set.

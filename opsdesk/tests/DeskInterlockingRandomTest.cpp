@@ -785,6 +785,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
                       << " source " << w.source << " for '" << w.requester << "' route " << w.route << " over "
                       << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
+            if (w.evaluateWhenSent)
+                std::cerr << " evaluated at sending from " << w.replacedValue;
             for (const BusWrite::EarlierDecision &d : w.earlier)
                 std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
                           << d.occupiedTurnoutBits;

@@ -414,6 +414,28 @@ public:
                     latest = &w;
         return latest ? latest->value : otherwise;
     }
+    // What the objects of a byte show, given the image (which holds the latest waiting value):
+    // on the bits a waiting write left to its sending has still to evaluate, the byte that
+    // write replaced (the earliest such write's, for a bit several have pending).
+    int objectsShown(int line, int address, int image) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!isValidLine(line) || !isValidAddress(address) || !m_waiting[size_t(line)][size_t(address)])
+            return image;
+        std::vector<const BusWrite *> byte;
+        for (const auto &items : m_lanes)
+            for (const BusWrite &w : items)
+                if (w.evaluateWhenSent && w.line == line && w.address == address)
+                    byte.push_back(&w);
+        std::sort(byte.begin(), byte.end(), [](const BusWrite *a, const BusWrite *b) { return a->queuedOrder < b->queuedOrder; });
+        int shown = image, taken = 0;
+        for (const BusWrite *w : byte) {
+            const int pending = (w->replacedValue ^ w->value) & 0xFF & ~taken;
+            shown = (shown & ~pending) | (w->replacedValue & pending);
+            taken |= pending;
+        }
+        return shown;
+    }
     // A write of the byte went out with the bits `mask` changed at its sending from `decided`
     // to `sent` (a signal held at stop, a throw refused). The writes still waiting for the byte
     // were built on the decided bits: each that holds them holds the sent ones instead, so no
@@ -560,7 +582,8 @@ private:
     {
         if (later.evaluateWhenSent)
             return;   // evaluated in turn at its own sending
-        const int changed = (before ^ later.value) & 0xFF;
+        // A signal's stop has set its bits in every write waiting for the byte already.
+        const int changed = ((before ^ later.value) | (later.stopsSignal ? later.stopBits : 0)) & 0xFF;
         for (auto &items : m_lanes)
             for (BusWrite &x : items)
                 if (x.evaluateWhenSent && x.line == later.line && x.address == later.address)
