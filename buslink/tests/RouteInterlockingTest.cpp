@@ -940,6 +940,24 @@ TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
 }
 
+// Route 2's element writes the byte, left to its sending; a write of another byte behind it
+// keeps it where it waits; route 1's element writes the byte again, left to its sending too.
+static bool queueTwoRouteElements(RouteRig &rig, int line, int address, int older, int newer)
+{
+    BusWrite first{line, address, older, OriginRoute, 0, 0, 0};
+    first.route = 2;
+    first.requester = "FS002";
+    first.evaluateWhenSent = true;
+    BusWrite other{line, 30, 0x01, OriginRoute, 0, 0, 0};
+    other.route = 2;
+    other.requester = "FS002";
+    BusWrite second{line, address, newer, OriginRoute, 0, 0, 0};
+    second.route = 1;
+    second.requester = "FS001";
+    second.evaluateWhenSent = true;
+    return rig.link.queueWrite(first) && rig.link.queueWrite(other) && rig.link.queueWrite(second);
+}
+
 // An older write of a byte is evaluated at its sending while a newer write of the byte still
 // waits that decided one of its bits again (route 1's SX bit set anew after an older write had
 // cleared it). A reaction of that evaluation (signal 6 following its partner 5 on the same
@@ -966,23 +984,10 @@ TEST(RouteInterlocking, AReactionToAnOlderWriteKeepsTheBitsANewerWaitingWriteDec
     rig.drain();
     ASSERT_EQ(rig.bus.bytes[size_t(line)][size_t(address)], atRest);
 
-    // Route 2's element: signal 5 to proceed, the SX bit cleared, left to its sending; a write of
-    // another byte behind it keeps it where it waits.
-    BusWrite older{line, address, diagram::withSignalBits(atRest, s5, proceed5) & ~sxBit, OriginRoute, 0, 0, 0};
-    older.route = 2;
-    older.requester = "FS002";
-    older.evaluateWhenSent = true;
-    ASSERT_TRUE(rig.link.queueWrite(older));
-    BusWrite other{line, 30, 0x01, OriginRoute, 0, 0, 0};
-    other.route = 2;
-    other.requester = "FS002";
-    ASSERT_TRUE(rig.link.queueWrite(other));
-    // Route 1's element sets its SX bit again, left to its sending too.
-    BusWrite newer{line, address, older.value | sxBit, OriginRoute, 0, 0, 0};
-    newer.route = 1;
-    newer.requester = "FS001";
-    newer.evaluateWhenSent = true;
-    ASSERT_TRUE(rig.link.queueWrite(newer));
+    // Route 2's element: signal 5 to proceed, the SX bit cleared; route 1's element sets its SX
+    // bit again.
+    const int older = diagram::withSignalBits(atRest, s5, proceed5) & ~sxBit;
+    ASSERT_TRUE(queueTwoRouteElements(rig, line, address, older, older | sxBit));
     rig.drain();
     EXPECT_EQ(rig.bus.bytes[size_t(line)][size_t(address)] & sxBit, sxBit)
         << "the station holds " << int(rig.bus.bytes[size_t(line)][size_t(address)]);
@@ -1019,20 +1024,8 @@ TEST(RouteInterlocking, AnOlderWriteEvaluatedAtItsSendingReadsNoBitANewerWriteHa
     rig.drain();
     ASSERT_EQ(s5.aspect, upperOnly);
 
-    BusWrite older{line, address, diagram::withSignalBits(atRest, s5, stop5), OriginRoute, 0, 0, 0};
-    older.route = 2;
-    older.requester = "FS002";
-    older.evaluateWhenSent = true;
-    ASSERT_TRUE(rig.link.queueWrite(older));
-    BusWrite other{line, 30, 0x01, OriginRoute, 0, 0, 0};
-    other.route = 2;
-    other.requester = "FS002";
-    ASSERT_TRUE(rig.link.queueWrite(other));
-    BusWrite newer{line, address, diagram::withSignalBits(older.value, s5, proceed5), OriginRoute, 0, 0, 0};
-    newer.route = 1;
-    newer.requester = "FS001";
-    newer.evaluateWhenSent = true;
-    ASSERT_TRUE(rig.link.queueWrite(newer));
+    const int older = diagram::withSignalBits(atRest, s5, stop5);
+    ASSERT_TRUE(queueTwoRouteElements(rig, line, address, older, diagram::withSignalBits(older, s5, proceed5)));
     occupyQuickly(rig, 7, true, "V 100");
     rig.drain();
     EXPECT_EQ(rig.shownAtStation(s5), diagram::ShownHp0);
