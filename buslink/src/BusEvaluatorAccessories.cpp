@@ -239,9 +239,12 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         // the aspect it had before the byte (the walk reaches its own bits only later).
         if (r == 6 || r == 3)
             Interlocking(m_layout).showAspect(*p, int8_t(aspectFromByte(*p, value)));
-        const int wanted =
-            InterlockingGate(m_layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p));
-        if (r == 7) {
+        const InterlockingGate gate(m_layout);
+        const int asked = diagram::partnerAspect(*s, s->aspect, *p);
+        const int wanted = gate.partnerAspectToShow(s->partnerSignal, asked);
+        if (gate.partnerLeftAlone(s->partnerSignal, asked)) {
+            // Held: its holder decides it, and its bits stay as they are.
+        } else if (r == 7) {
             Interlocking(m_layout).showAspect(*p, int8_t(wanted));
             m_drawer->drawSignal(s->partnerSignal, 1);
         } else {

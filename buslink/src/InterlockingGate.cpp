@@ -403,6 +403,12 @@ bool InterlockingGate::partnerHeld(int partner) const
     return p && (!p->requestLoco.empty() || namingHolds(diagram::KindSignal, partner));
 }
 
+bool InterlockingGate::partnerLeftAlone(int partner, int askedAspect) const
+{
+    const diagram::Signal *p = entryAt(m_layout.signals, partner);
+    return p && diagram::signalShowsProceed(p->type, p->inverted != 0, askedAspect) && partnerHeld(partner);
+}
+
 int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
 {
     const diagram::Signal *p = entryAt(m_layout.signals, partner);

@@ -62,8 +62,13 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
     // The partner shows what this signal shows, by its own type and inversion, and is held
     // at stop over its own occupied block.
     const int asked = diagram::partnerAspect(*s, s->aspect, *p);
-    if (const int wanted = InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, asked);
-        wanted != p->aspect) {
+    const InterlockingGate gate(m_ctx.layout);
+    // A held partner is not this signal's to take to proceed: its bits stay as they are.
+    if (gate.partnerLeftAlone(s->partnerSignal, asked)) {
+        m_ctx.drawer.drawSignal(s->partnerSignal, 1);
+        return true;
+    }
+    if (const int wanted = gate.partnerAspectToShow(s->partnerSignal, asked); wanted != p->aspect) {
         Interlocking(m_ctx.layout).showAspect(*p, int8_t(asked));
         holdOverOccupiedBlock(s->partnerSignal);
         Interlocking(m_ctx.layout).showAspect(*p, int8_t(wanted));
@@ -91,7 +96,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
             // is going to show them (a waiting write may have sent it to stop since its record
             // went to proceed). A stop it follows whoever holds it.
             const int asked = diagram::partnerAspect(*s, s->aspect, *p);
-            if (diagram::signalShowsProceed(p->type, p->inverted != 0, asked) && gate.partnerHeld(s->partnerSignal))
+            if (gate.partnerLeftAlone(s->partnerSignal, asked))
                 value = (value & ~bits(*p)) | (m_ctx.bus.valueToBe(s->busLine, address) & bits(*p));
             else
                 value = diagram::withSignalBits(value, *p, gate.partnerAspectToShow(s->partnerSignal, asked));

@@ -1094,6 +1094,45 @@ TEST(RouteInterlocking, AStopBehindWritesLeftToTheirSendingKeepsTheRecordAtStopT
     EXPECT_GE(cases, 32);
 }
 
+// A signal repeats itself on its partner (signal 7 on signal 1, on another byte): without a
+// bus address of its own through its switching, with one through the evaluation of its byte.
+// A partner held for a loco is its holder's: the other signal's proceed leaves its bits as they
+// are, also where its record went to proceed ahead of the station; a partner nobody holds
+// follows it to proceed.
+TEST(RouteInterlocking, AProceedOfItsSignalLeavesAHeldPartnersBitsAlone)
+{
+    for (const bool addressed : {false, true})
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::string(addressed ? "signal 7 on the bus" : "signal 7 without an address")
+                         + (held ? ", partner held for a loco" : ", partner held by nobody"));
+            RouteRig rig;
+            extendDemo(rig.layout, rig.index);
+            diagram::Signal &s7 = rig.layout.signals[7], &s1 = rig.layout.signals[1];
+            ASSERT_EQ(s7.partnerSignal, 1);
+            ASSERT_TRUE(s7.busLine != s1.busLine || s7.address != s1.address);
+            if (!addressed) {
+                rig.index.RemoveAddressAssignment(KindSignal, 7, s7.busLine, s7.address, s7.bit - 1);
+                s7.address = 0;
+            }
+            const int line = s1.busLine, address = s1.address;
+            const int stop1 = diagram::signalAspectFor(s1.type, s1.inverted != 0, diagram::ShownHp0);
+            const int proceed1 = diagram::signalAspectFor(s1.type, s1.inverted != 0, diagram::ShownHp1);
+            const int atStop = diagram::withSignalBits(rig.link.image().get(line, address), s1, stop1);
+            rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atStop);
+            rig.link.evaluateAndStore(line, address, atStop);
+            rig.drain();
+            ASSERT_EQ(rig.shownAtStation(s1), diagram::ShownHp0);
+            if (held) {
+                Interlocking(rig.layout).holdSignal(s1, "V200");
+                kvtest::held(s1.aspect) = int8_t(proceed1);
+            }
+            Interlocking(rig.layout).showAspect(s7, int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp1)));
+            rig.outputs.signals.SetSignalAspect(7, OriginClick);
+            rig.drain();
+            EXPECT_EQ(rig.shownAtStation(s1), held ? diagram::ShownHp0 : diagram::ShownHp1);
+        }
+}
+
 // A route's own signal left at proceed (a click while nothing held it) goes to stop when the
 // route's check passes and clears only at the route's signal element: no train passes it while
 // the route's turnouts and bits are being set.

@@ -1114,8 +1114,10 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             signals.observe(false, 0);
             forgetStopped();
             owners.observe(before);
-            if (step >= traceFrom)
+            if (step >= traceFrom) {
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
+                traceWaiting();
+            }
             ASSERT_EQ(cycleFaults(), "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
             // Now and then a train enters a block of a route whose check passed in this cycle,

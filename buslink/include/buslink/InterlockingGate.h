@@ -183,6 +183,9 @@ public:
     int partnerAspectToShow(int partner, int askedAspect) const;
     // Whether a partner is held (for a loco, or named by a holding route): its holder decides it.
     bool partnerHeld(int partner) const;
+    // Whether a partner asked to follow its signal to askedAspect is left as its bits are: a
+    // held partner asked for a proceed (its holder decides it). A stop it always follows.
+    bool partnerLeftAlone(int partner, int askedAspect) const;
     // Whether the signal at proceed leads only where the holds let it, whoever cleared it:
     // into a block a route holds only where a route holding that block names the signal, into
     // a block requested for a loco only where the signal is not held for another. Judged
