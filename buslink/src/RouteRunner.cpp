@@ -449,7 +449,7 @@ int RouteRunner::RequestRouteActivation(
     if (!r)
         return 0;
     const std::string rrr = common::zeroPadded(route, 3);
-    std::string line = now() + LF + rrr + LF;
+    TraceText line = now() + LF + rrr + LF;
     std::string objText;
     int result = 0;
     const int s = r->state;
@@ -481,7 +481,7 @@ int RouteRunner::RequestRouteActivation(
                 reason = text(607);               // "Nicht aktivierbar"
             else if (s >= 1 && s <= 11)
                 reason = text(310 + s);
-            line += text(322) + reason + "    Lok: " + requester;
+            line += text(322) + reason + "    " + word(trace_word::LocoColon) + (" " + requester);
             objText = "ist nicht aktivierbar da auf: " + reason;
             logRefusal(route, requester, m_requestingForAutoRun, text(303) + " " + rrr + text(785) + text(322) + reason);
         }
@@ -854,10 +854,10 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
 
 // ---------------------------------------------------------------- the release
 
-void RouteRunner::releaseLine(int route, const std::string &head, const std::string &tail)
+void RouteRunner::releaseLine(int route, const std::string &head, const TraceText &tail)
 {
     if (m_ctx.trace.visible(route))
-        m_ctx.trace.addSplitLine(head + tail, head, tail);
+        m_ctx.trace.addSplitLine(head + tail.shown, head, tail.filed);
 }
 
 void RouteRunner::ReleaseRoute(int route, const std::string &requester, int force)
@@ -889,7 +889,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         const int n = entry.element;
         const std::string nnn = common::zeroPadded(n, 3);
         std::string objText;
-        std::string tail;
+        TraceText tail;
         if (entry.kind == diagram::KindBlock) {
             diagram::Block *b = entryAt(layout.blocks, n);
             if (!b)
@@ -916,7 +916,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 if (released.byRequest)
                     host.writeOperationLog(requestEndedText([this](int t) { return text(t); }, n, released.holder,
                                                             everyone ? RequestEnd::Reset : RequestEnd::WithRoute, rrr));
-                tail = text(202) + " " + LF + nnn + " " + LF + text(330) + (released.occupied ? " -> belegt" : "");
+                tail = text(202) + " " + LF + nnn + " " + LF
+                    + text(330) + (released.occupied ? " -> " + word(trace_word::Occupied) : TraceText());
                 if (sel)
                     objText = wasFree ? "Block phy. FREI   -> freigegeben" : "Block phy. BELEGT   -> freigegeben";
             } else if (sel && b->state == 2) {

@@ -132,7 +132,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
         if (number >= 1 && number <= diagram::BlockCount)
             requested = m_ctx.layout.blocks[size_t(number)].requestLoco;
         m_ctx.trace.addSplitLine(
-            prefix + texts.line, prefix, texts.line + ",  Lok " + requester + ",   Angef: " + requested);
+            prefix + texts.line.shown, prefix, texts.line.filed + ",  Lok " + requester + ",   Angef: " + requested);
         if (refused)
             m_ctx.trace.colourTop(kTraceRed);
     }
@@ -226,7 +226,7 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
 {
     const std::string nnn = common::zeroPadded(number, 3);
     texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(333);
-    texts.detail = texts.line;
+    texts.detail = texts.line.filed;
     if (number < 1 || number > diagram::BlockCount)
         return true;
     diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
@@ -241,7 +241,7 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     if (!mayTake) {
         const std::string who = holder.empty() ? b.detectedLoco : holder;
         texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(holder.empty() ? 353 : 350) + who + text(351);
-        texts.detail = texts.line;
+        texts.detail = texts.line.filed;
         return false;
     }
     // A block freed since the check is requested again for this route (a name left from an
@@ -339,7 +339,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
         host.logObjectEvent(
             "Fahrstrasse " + rrr + " ausführen (deaktivieren), Lok " + requester + ", " + texts.objectLog);
     if (!texts.line.empty() && m_ctx.trace.visible(route))
-        m_ctx.trace.addSplitLine(prefix + texts.line, prefix, texts.line);
+        m_ctx.trace.addSplitLine(prefix + texts.line.shown, prefix, texts.line.filed);
 
     diagram::Route &after = m_ctx.layout.routes[size_t(route)];
     if (size_t(cursor) < list.size())
@@ -390,13 +390,13 @@ void RouteRunner::completeDeactivation(int route, const std::string &requester)
 
 // ---------------------------------------------------------------- element actions
 
-void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, std::string &line)
+void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, TraceText &line)
 {
     interlocking().setDue(route, m_ctx.clock.nowMs() + route.time);
     line += " : " + text(336) + (set == RouteSet::Activation ? " " : "") + secondsText(route.time, 2) + text(337);
 }
 
-bool RouteRunner::refuseElement(const GateAnswer &answer, bool activation, std::string &line, std::string &objectLog)
+bool RouteRunner::refuseElement(const GateAnswer &answer, bool activation, TraceText &line, std::string &objectLog)
 {
     if (answer.allowed())
         return false;
@@ -428,7 +428,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     const std::string n = common::zeroPadded(number, 3);
     const bool routeSelected = selects("Fahrstrasse", route);
     auto selected = [&](const char *kindWord) { return routeSelected || selects(kindWord, number); };
-    std::string &line = texts.line;
+    TraceText &line = texts.line;
     std::string &obj = texts.objectLog;
 
     switch (kind) {
@@ -478,7 +478,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             }
         }
         if (activation)
-            texts.detail = line;
+            texts.detail = line.filed;
         break;
     }
     case diagram::KindSignal: {
@@ -518,7 +518,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             }
         }
         if (activation)
-            texts.detail = line;
+            texts.detail = line.filed;
         break;
     }
     case diagram::KindPushButton: {
@@ -562,7 +562,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             if (valid)
                 m_ctx.outputs.buttons.SwitchButtonOutput(
                     diagram::barrierButton(number), close ? ButtonOn : ButtonOff, kOriginRoute, 1);
-            line += close ? "zu" : "auf";
+            line += word(close ? trace_word::BarriersClosed : trace_word::BarriersOpen);
             if (selected("Schranke"))
                 obj = "Schranke " + n + (close ? "   -> zu" : "   -> auf");
         }
@@ -623,12 +623,12 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     }
     case diagram::KindLoco: {
         const std::string &name = state;
-        line = "Lok" + std::string(1, LF) + name + LF;
+        line = word(trace_word::Loco) + (std::string(1, LF) + name + LF);
         RouteLoco loco;
         const bool locoSelected = routeSelected || host.objectLogSelectsLoco(name);
         if (!host.findRouteLoco(name, loco)) {
             host.writeOperationLog(common::fillPlaceholders(text(1161), {name, std::to_string(route)}));
-            line += "-nicht gefunden-";
+            line += word(trace_word::NotFound);
             if (locoSelected)
                 obj = "Lok  " + name + " nicht gefunden!";
             loco.address = 0;
@@ -637,14 +637,14 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             const int delay = loco.timetableDelay > 0 ? loco.timetableDelay : loco.storedDelay + host.locoDelaySetting();
             host.driveRouteLoco(loco, number, delay);
             const std::string step = common::zeroPadded(number, 2);
-            line += "fahren auf Fahrstufe " + step;
+            line += word(trace_word::RunAtStep) + (" " + step);
             if (locoSelected)
                 obj = "Lok  " + name + "  fahren auf Fs " + step;
         }
         break;
     }
     case diagram::KindTurntable: {
-        line = "Drehscheibe" + sep + n + sep + "fahren auf Position " + state;
+        line = word(trace_word::Turntable) + (sep + n + sep) + word(trace_word::TurnToPosition) + (" " + state);
         if (diagram::turntableUsable(layout, number)) {
             layout.turntables[size_t(number)].targetPosition = int16_t(common::Val(state));
             host.handleTurntableInput(diagram::turntableButton(number, 1));
@@ -659,10 +659,10 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         const size_t at = upper.rfind(".WAV");
         if (at == std::string::npos || at + 4 < upper.size())
             file += ".wav";
-        line = "Sound" + sep + LF + file + " ";
+        line = word(trace_word::Sound) + (sep + LF + file + " ");
         switch (host.playRouteSound(file)) {
         case RouteSound::Played:
-            line += "abspielen";
+            line += word(trace_word::Play);
             if (routeSelected)
                 obj = "Sound\\" + file + "    abspielen";
             break;
@@ -670,7 +670,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             break;
         case RouteSound::Missing:
             host.writeOperationLog(text(492) + file + text(493));
-            line += "-nicht gefunden-";
+            line += word(trace_word::NotFound);
             if (routeSelected)
                 obj = "Sound\\" + file + "    nicht gefunden";
             break;
@@ -680,11 +680,11 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     case diagram::KindOtherRoute: {
         const int other = number;
         if (!activation && other == route) {
-            line = "Eigene-Staße: nicht möglich";
+            line = word(trace_word::OwnRouteNotPossible);
             if (routeSelected)
                 obj = "Fahrstrasse " + n + "   -> nicht möglich";
         } else if (state == "0") {
-            line = "freigeben";
+            line = word(trace_word::Release);
             if (routeSelected)
                 obj = "Fahrstrasse " + n + "   -> freigeben";
             // A release is by the holder: a route held for another requester (a loco's own
@@ -703,9 +703,9 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 ReleaseRoute(other, "", 1);
             }
         } else if (state == "1") {
-            line = "anfordern";
+            line = word(trace_word::Request);
             if (other == route) {
-                line += "Eigene-Staße: Anfordern nicht möglich";
+                line += word(trace_word::OwnRouteRequestNotPossible);
                 if (routeSelected)
                     obj = "Fahrstrasse " + n + "   -> nicht möglich";
             } else {

@@ -35,6 +35,11 @@ size_t characterOffset(const std::string &text, size_t from, size_t count)
 
 } // namespace
 
+TraceText traceWord(const TraceWord &word, const std::function<std::string(int)> &uiText)
+{
+    return { uiText(word.number), word.german };
+}
+
 std::string routeTraceFileText(const std::string &head, const std::string &rest, int maxRest)
 {
     const std::string x = withoutLineFeeds(head);
@@ -125,9 +130,9 @@ bool RouteTrace::visible(int route) const
     return m_windowOpen.load() && filterMatches(route) && !m_hold.load();
 }
 
-void RouteTrace::addLine(const std::string &line, const std::string &suffix)
+void RouteTrace::addLine(const TraceText &line, const std::string &suffix)
 {
-    addSplitLine(line, line, suffix);
+    addSplitLine(line.shown, line.filed, suffix);
 }
 
 void RouteTrace::addSplitLine(

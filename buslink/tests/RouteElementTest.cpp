@@ -27,8 +27,8 @@ TEST(RouteElement, TurnoutAlreadyInPlaceIsNotSwitchedAndDoesNotWait)
     rig.host.selected.insert({ "Weiche", 2 });
     ASSERT_EQ(rig.layout.turnouts[2].shownPosition, 0);
     const auto texts = run(rig, RouteSet::Activation, diagram::KindTurnout, 2, "0");
-    EXPECT_EQ(texts.line, "<203>  \n002  \n<334>");
-    EXPECT_EQ(texts.detail, texts.line);
+    EXPECT_EQ(texts.line.shown, "<203>  \n002  \n<334>");
+    EXPECT_EQ(texts.detail, texts.line.filed);
     EXPECT_EQ(texts.objectLog, "Weiche 002   ist schon gerade");
     EXPECT_EQ(rig.layout.routes[3].dueTick, 0);
     EXPECT_TRUE(rig.queued().empty());
@@ -36,14 +36,14 @@ TEST(RouteElement, TurnoutAlreadyInPlaceIsNotSwitchedAndDoesNotWait)
     // Diverging: switched with origin 3, and the route waits its time.
     rig.layout.routes[3].time = 500;
     const auto switched = run(rig, RouteSet::Activation, diagram::KindTurnout, 2, "1");
-    EXPECT_EQ(switched.line, "<203>  \n002  \n-> <216> : <336> 0.50<337>");
+    EXPECT_EQ(switched.line.shown, "<203>  \n002  \n-> <216> : <336> 0.50<337>");
     EXPECT_EQ(switched.objectLog, "Weiche 002   schalten  -> ab");
     EXPECT_EQ(rig.layout.routes[3].dueTick, rig.clock.nowMs() + 500);
     ASSERT_EQ(rig.queued().size(), 1u);
     EXPECT_EQ(rig.queued()[0].originTag, kOriginRoute);
     // The deactivation set's wait text has no blank and no detail.
     const auto back = run(rig, RouteSet::Deactivation, diagram::KindTurnout, 2, "0");
-    EXPECT_EQ(back.line, "<203>\n002\n-> <217> : <336>0.50<337>");
+    EXPECT_EQ(back.line.shown, "<203>\n002\n-> <217> : <336>0.50<337>");
     EXPECT_EQ(back.detail, "");
 }
 
@@ -77,7 +77,7 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
                 buslink::Interlocking(rig.layout).reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
         const auto texts = run(rig, RouteSet::Activation, diagram::KindSignal, 1, c.state);
         if (c.value < 0) {
-            EXPECT_EQ(texts.line, "<205>  \n001  \n") << c.type << " " << c.state;
+            EXPECT_EQ(texts.line.shown, "<205>  \n001  \n") << c.type << " " << c.state;
             EXPECT_EQ(s.aspect, 7);
             EXPECT_EQ(rig.layout.routes[3].dueTick, 0);
         } else {
@@ -96,13 +96,13 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         for (const int g : {s.block, s.secondBlock})
             if (g > 0)
                 buslink::Interlocking(rig.layout).reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
-        EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "2").line, "<205>  \n001  \n-> <339> : <336> 4.00<337>");
+        EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "2").line.shown, "<205>  \n001  \n-> <339> : <336> 4.00<337>");
     }
     // Already showing the value: the "already" text, no wait.
     RouteRig rig;
     kvtest::held(rig.layout.signals[1].aspect) = 1;
     rig.layout.signals[1].inverted = 0;
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "1").line, "<205>  \n001  \n<342>");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "1").line.shown, "<205>  \n001  \n<342>");
     EXPECT_EQ(rig.layout.routes[3].dueTick, 0);
 }
 
@@ -112,7 +112,7 @@ TEST(RouteElement, SxBitIsQueuedWithTheRouteAndLocked)
     rig.host.logOn = true;
     rig.host.selected.insert({ "Fahrstrasse", 3 });
     const auto texts = run(rig, RouteSet::Activation, diagram::KindSxBit, 40, "3%2%1");
-    EXPECT_EQ(texts.line, "<229>  \n040  \n<344>2,  <211>: 40,  <244>: 3 -> 1");
+    EXPECT_EQ(texts.line.shown, "<229>  \n040  \n<344>2,  <211>: 40,  <244>: 3 -> 1");
     EXPECT_EQ(texts.objectLog, "sx-Adresse 2:040:3  setzen    00000100");
     const auto q = rig.queued();
     ASSERT_EQ(q.size(), 1u);
@@ -143,7 +143,7 @@ TEST(RouteElement, SxBitOfATurnoutAnotherRequesterHoldsIsRefused)
     const int before = rig.image(t.busLine, t.address);
     const std::string value = before & (1 << (t.bit - 1)) ? "0" : "1";
     const auto texts = run(rig, RouteSet::Activation, diagram::KindSxBit, t.address, onTurnout + value);
-    EXPECT_NE(texts.line.find("<203> 001 <781>V200"), std::string::npos) << texts.line;
+    EXPECT_NE(texts.line.shown.find("<203> 001 <781>V200"), std::string::npos) << texts.line.shown;
     EXPECT_TRUE(rig.queued().empty());
     EXPECT_EQ(rig.image(t.busLine, t.address), before);
     EXPECT_NE(std::find(rig.host.operationLog.begin(), rig.host.operationLog.end(), "<203> 001 <781>V200"),
@@ -161,14 +161,14 @@ TEST(RouteElement, SxBitTextIsReadAsTheEditorShowsIt)
 {
     RouteRig rig;
     const auto texts = run(rig, RouteSet::Activation, diagram::KindSxBit, 40, "3%x%1");
-    EXPECT_EQ(texts.line, "<229>  \n040  \n<344>1,  <211>: 40,  <244>: 3 -> 1");
+    EXPECT_EQ(texts.line.shown, "<229>  \n040  \n<344>1,  <211>: 40,  <244>: 3 -> 1");
     ASSERT_EQ(rig.queued().size(), 1u);
     EXPECT_EQ(rig.queued()[0].line, 1);
     EXPECT_EQ(rig.queued()[0].value, 4);
     EXPECT_EQ(rig.image(0, 40), 0);
     for (const char *bad : {"3%1%x", "x%1%1", "31%1", "3%1%11", "0%1%1", "3%1%2"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSxBit, 41, bad).line,
+        EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSxBit, 41, bad).line.shown,
                   std::string("<229>  \n041  \n") + bad);
         EXPECT_EQ(rig.queued().size(), 1u);
         EXPECT_EQ(rig.image(1, 41), 0);
@@ -181,45 +181,45 @@ TEST(RouteElement, PauseLocoSoundCrossingAndOtherRoute)
     RouteRig rig;
     rig.host.logOn = true;
     const int64_t now = rig.clock.nowMs();
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindPause, 2500, "").line, "<131>\n \n<336>2.5<337>");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindPause, 2500, "").line.shown, "<131>\n \n<336>2.5<337>");
     EXPECT_EQ(rig.layout.routes[3].dueTick, now + 2500);
-    EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindPause, 2500, "").line, "<131>\n\n <336>2.50<337>");
+    EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindPause, 2500, "").line.shown, "<131>\n\n <336>2.50<337>");
     // 40000 ms is taken by its low 16 bits, as the step passes it: no wait at all.
     run(rig, RouteSet::Activation, diagram::KindPause, int16_t(40000), "");
     EXPECT_LT(rig.layout.routes[3].dueTick, now);
 
     rig.host.locos["V200"] = RouteLoco { "V200", 0, 37, 5, 0, 0 };
     rig.host.lDelay = 2;
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLoco, 7, "V200").line, "Lok\nV200\nfahren auf Fahrstufe 07");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLoco, 7, "V200").line.filed, "Lok\nV200\nfahren auf Fahrstufe 07");
     EXPECT_EQ(rig.host.drives, std::vector<std::string> { "V200 7 7" });
     // The operation log's line in the desk's German.
     rig.host.texts = &rig.desk.texts;
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLoco, 7, "E94").line, "Lok\nE94\n-nicht gefunden-");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLoco, 7, "E94").line.filed, "Lok\nE94\n-nicht gefunden-");
     EXPECT_EQ(rig.host.operationLog.back(), "Lok E94 nicht gefunden (Fahrstrasse 3)");
     rig.host.texts = nullptr;
 
     rig.host.soundFiles.insert("horn.wav");
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSound, 0, "horn").line, "Sound  \n\nhorn.wav abspielen");
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSound, 0, "HORN.WAV").line,
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSound, 0, "horn").line.filed, "Sound  \n\nhorn.wav abspielen");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSound, 0, "HORN.WAV").line.filed,
         "Sound  \n\nHORN.WAV -nicht gefunden-");
     EXPECT_EQ(rig.host.operationLog.back(), "<492>HORN.WAV<493>");
 
     // Level crossing 1 closed: its barrier button 534 on.
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLevelCrossing, 1, "0").line, "<225>  \n001  \nzu");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLevelCrossing, 1, "0").line.filed, "<225>  \n001  \nzu");
     EXPECT_EQ(rig.layout.buttons[diagram::barrierButton(1)].state, 1);
 
     // Route 1 set; an element releases it at once; the route cannot request itself.
     rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
     ASSERT_TRUE(rig.setToState(1, RouteSetManual));
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindOtherRoute, 1, "0").line, "freigeben");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindOtherRoute, 1, "0").line.filed, "freigeben");
     EXPECT_EQ(rig.state(1), RouteIdle);
     EXPECT_EQ(rig.blockState(3), 0);
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindOtherRoute, 1, "1").line, "anfordern");
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindOtherRoute, 1, "1").line.filed, "anfordern");
     EXPECT_EQ(rig.state(1), RouteRequestedManual);
-    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindOtherRoute, 3, "1").line,
+    EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindOtherRoute, 3, "1").line.filed,
         "anfordernEigene-Staße: Anfordern nicht möglich");
     EXPECT_EQ(rig.state(3), RouteIdle);
-    EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindOtherRoute, 3, "0").line, "Eigene-Staße: nicht möglich");
+    EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindOtherRoute, 3, "0").line.filed, "Eigene-Staße: nicht möglich");
 }
 
 TEST(RouteActivationStep, WaitsForItsDueTickAndCountsItsSteps)

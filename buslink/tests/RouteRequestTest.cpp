@@ -29,7 +29,7 @@ TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
         EXPECT_EQ(rig.layout.routes[3].releaseWhenFree, 0);
         ASSERT_EQ(rig.sink.lines.size(), 2u);
         EXPECT_EQ(rig.sink.lines[0], "");
-        EXPECT_EQ(rig.sink.lines[1], "12:34:56\n003\n<305>\n<303>\n003\n<322>" + c.reason + "    Lok: V200");
+        EXPECT_EQ(rig.sink.lines[1], "12:34:56\n003\n<305>\n<303>\n003\n<322>" + c.reason + "    <1487> V200");
         ASSERT_EQ(rig.host.objectLog.size(), 1u);
         EXPECT_EQ(rig.host.objectLog[0],
             "Fahrstrasse 003 aktiveren" + std::string(55, ' ') + "ist nicht aktivierbar da auf: " + c.reason);

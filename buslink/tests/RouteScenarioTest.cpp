@@ -88,7 +88,7 @@ TEST(RouteScenario, ConflictingRouteIsRefusedWithItsReasonAndTraceLine)
     ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(2) != RouteRequestedTimetable; }));
     EXPECT_EQ(rig.state(2), RouteRefused);
     EXPECT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 0);
-    EXPECT_TRUE(rig.sink.hasPart("<322><607>    Lok: V200"));
+    EXPECT_TRUE(rig.sink.hasPart("<322><607>    <1487> V200"));
 }
 
 TEST(RouteScenario, TentativeReservationOfAnotherRouteRefusesTheSecondRoute)

@@ -101,12 +101,12 @@ TEST_F(SoundTest, RouteSoundElementPlaysItsFile)
     core->routes().RunRouteElement(buslink::RouteSet::Activation, 1, diagram::KindSound, 0, "pfiff", "", texts);
     ASSERT_EQ(sound.calls.size(), 1u);
     EXPECT_EQ(sound.calls[0], "play " + soundPath("Pfiff.wav"));
-    EXPECT_NE(texts.line.find("abspielen"), std::string::npos) << texts.line;
+    EXPECT_NE(texts.line.filed.find("abspielen"), std::string::npos) << texts.line.filed;
 
     buslink::RouteStepTexts missing;
     core->routes().RunRouteElement(buslink::RouteSet::Activation, 1, diagram::KindSound, 0, "horn", "", missing);
     EXPECT_EQ(sound.calls.size(), 1u);
-    EXPECT_NE(missing.line.find("-nicht gefunden-"), std::string::npos) << missing.line;
+    EXPECT_NE(missing.line.filed.find("-nicht gefunden-"), std::string::npos) << missing.line.filed;
 }
 
 TEST(SoundVolume, TheLouderChannelSetsIt)

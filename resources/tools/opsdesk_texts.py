@@ -762,6 +762,23 @@ OPSDESK += [
 (1475, 'ist belegt  -> Signal bleibt auf Halt', 'is occupied  -> signal stays at stop', 'è occupato  -> il segnale resta a via impedita', "est occupé  -> le signal reste à l'arrêt"),
 ]
 
+# The fixed words of the route trace window's lines (1476..1487, buslink::kTraceWords): the
+# window shows them in the desk's language, the route trace file keeps the German entry.
+OPSDESK += [
+(1476, 'zu', 'closed', 'chiuso', 'fermé'),
+(1477, 'auf', 'open', 'aperto', 'ouvert'),
+(1478, '-nicht gefunden-', '-not found-', '-non trovato-', '-introuvable-'),
+(1479, 'fahren auf Fahrstufe', 'run at step', 'marcia al gradino', 'rouler au cran'),
+(1480, 'fahren auf Position', 'turn to position', 'ruota alla posizione', 'tourner à la position'),
+(1481, 'Sound', 'Sound', 'Suono', 'Son'),
+(1482, 'abspielen', 'play', 'riproduci', 'jouer'),
+(1483, 'freigeben', 'release', 'libera', 'libérer'),
+(1484, 'anfordern', 'request', 'prenota', 'réserver'),
+(1485, 'Eigene-Staße: nicht möglich', 'Own route: not possible', 'Itinerario stesso: non possibile', 'Propre itinéraire : impossible'),
+(1486, 'Eigene-Staße: Anfordern nicht möglich', 'Own route: request not possible', 'Itinerario stesso: prenotazione non possibile', 'Propre itinéraire : réservation impossible'),
+(1487, 'Lok:', 'Loco:', 'Loco:', 'Loco :'),
+]
+
 # The operation log's lines of the switching batches, the bus link, the routes and the
 # timetable (1150..1179).
 OPSDESK += [

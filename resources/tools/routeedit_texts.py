@@ -347,4 +347,6 @@ TEXTS += [
 # The start-up window: this text and the program's name (text 78).
 (599, 'Start: ', 'Starting: ', 'Avvio: ', 'Démarrage : '),
 (588, 'Es ist kein Gleisbild geöffnet.', 'No track diagram is open.', 'Nessun quadro binari è aperto.', "Aucun schéma des voies n'est ouvert."),
+# The print job's name.
+(600, 'Fahrstrassen', 'Routes', 'Itinerari', 'Itinéraires'),
 ]

@@ -316,6 +316,8 @@ TEXTS = [
 (303, "von", "of", "di", "sur"),
 # A printer that cannot be opened.
 (304, "Der Drucker kann nicht geöffnet werden.", "The printer cannot be opened.", "Impossibile aprire la stampante.", "Impossible d'ouvrir l'imprimante."),
+# The print job's name.
+(305, "Fahrplan", "Timetable", "Orario", "Horaire"),
 ]
 
 # Command-text overlays, per language: (group letter, name, description) of each group. The

@@ -768,6 +768,9 @@ TEXTS += [
 # The file kinds in the settings dialog's auto-load requesters.
 (1384, "Gleisbild", "Track diagram", "Quadro binari", "Schéma des voies"),
 (1385, "Fahrplan", "Timetable", "Orario", "Horaire"),
+# The print jobs' names: the diagram's picture, the printed lists.
+(1386, "Test", "Track diagram", "Quadro binari", "Schéma des voies"),
+(1387, "test", "Track diagram list", "Elenco del quadro binari", "Liste du schéma des voies"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

@@ -466,7 +466,7 @@ void RouteEditController::printRoute()
     if (!m_prompts.question(text(280), qs(fillTemplate(m_texts.text(331), {common::zeroPadded(route, 3)}))))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromLatin1(kPrintJobName));
+    printer.setDocName(text(kPrintJobText));
     if (!m_prompts.choosePrinter(printer))
         return;
     QPainter painter;

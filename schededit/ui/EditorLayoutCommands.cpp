@@ -205,6 +205,8 @@ void EditorController::PrintTimetableWithDialog(bool choosePrinter)
         return;
     const PrintRange range = dialog.range();
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the print dialog, which shows the job's name ("Fahrplan").
+    printer.setDocName(menuText(kPrintJobText));
     if (!m_printerName.isEmpty())
         printer.setPrinterName(m_printerName);
     if (m_options.choosePrinter) {

@@ -140,7 +140,6 @@ PrintRange PrintDialog::range() const
 bool printOnPrinter(QPrinter &printer, const TimetableDocument &doc, const PrintRange &range,
                     const EditorTexts &texts, const CommandCatalogue::IdTable &ids, const std::string &fileName)
 {
-    printer.setDocName(QStringLiteral("Fahrplan"));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

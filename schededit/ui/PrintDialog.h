@@ -33,8 +33,11 @@ private:
     QLineEdit *m_lastLine = nullptr;
 };
 
-// Prints the chosen lines on the printer (A4 in the chosen orientation, already set up by
-// the caller). False when the printer could not be opened.
+// The print job's name ("Fahrplan").
+constexpr int kPrintJobText = 305;
+
+// Prints the chosen lines on the printer (A4 in the chosen orientation and named, already set
+// up by the caller). False when the printer could not be opened.
 bool printOnPrinter(QPrinter &printer, const TimetableDocument &doc, const PrintRange &range,
                     const EditorTexts &texts, const CommandCatalogue::IdTable &ids, const std::string &fileName);
 

@@ -110,7 +110,7 @@ void BlockListWindow::showSortHead()
 bool BlockListWindow::print()
 {
     return common::ui::printOnChosenPrinter(
-        m_choosePrinter, [this](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
+        m_text(kListJobText), m_choosePrinter, [this](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
             printEditorBlockList(painter, m_rows, qs(m_document.path()), m_text, page, newPage);
         });
 }

@@ -75,6 +75,7 @@ using common::ui::qs;
 constexpr int kMainWindowNumber = 0;
 constexpr int kStartupText = 1372;       // before the program's name in the start-up window
 constexpr int kPrintedTitleText = 1373;  // the box after the diagram's picture was printed
+constexpr int kPictureJobText = 1386;    // the print job's name of the diagram's picture
 constexpr int kPrintedText = 1374;
 // Commands and texts of the track tool.
 constexpr int kDragBlockCommand = 433; // runs even while new track is pending
@@ -1256,6 +1257,8 @@ void EditorController::rememberDiagram(const std::string &path)
 void EditorController::printDiagramPicture()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the print dialog, which shows the job's name.
+    printer.setDocName(text(kPictureJobText));
     if (!m_prompts.choosePrinter(printer))
         return;
     const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
@@ -1280,7 +1283,6 @@ void EditorController::printDiagramPicture()
     QSize size(printable.width() - kLeft, picture.height() * (printable.width() - kLeft) / picture.width());
     if (size.height() > printable.height() - kTop)
         size = picture.size().scaled(QSize(printable.width() - kLeft, printable.height() - kTop), Qt::KeepAspectRatio);
-    printer.setDocName(QStringLiteral("Test"));
     QPainter painter;
     if (!painter.begin(&printer))
         return;

@@ -105,13 +105,15 @@ void ElementListWindow::rowClicked(int index)
 bool ElementListWindow::printRows(const QString &pageWord, common::ui::ListPrintLayout layout,
                                   const std::vector<QStringList> &rows) const
 {
-    return printEditorList(m_choosePrinter, m_document.path(), m_text(kListHeadText), pageWord, std::move(layout), rows);
+    return printEditorList(m_choosePrinter, m_text(kListJobText), m_document.path(), m_text(kListHeadText), pageWord,
+                           std::move(layout), rows);
 }
 
 bool ElementListWindow::printRows(const QString &pageWord, const std::vector<common::ui::ListPrintColumn> &columns,
                                   const std::vector<QStringList> &rows) const
 {
-    return printEditorList(m_choosePrinter, m_document.path(), m_text(kListHeadText), pageWord, columns, rows);
+    return printEditorList(m_choosePrinter, m_text(kListJobText), m_document.path(), m_text(kListHeadText), pageWord,
+                           columns, rows);
 }
 
 void ElementListWindow::closeEvent(QCloseEvent *event)

@@ -7,8 +7,9 @@
 
 namespace trackdraw {
 
-bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
-                     const QString &headWord, const QString &pageWord, common::ui::ListPrintLayout layout,
+bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const QString &jobName,
+                     const std::string &diagramPath, const QString &headWord, const QString &pageWord,
+                     common::ui::ListPrintLayout layout,
                      const std::vector<QStringList> &rows)
 {
     layout.title = headWord + QLatin1Char(' ') +
@@ -16,7 +17,7 @@ bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const
     layout.pageWord = pageWord.trimmed();
     layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     return common::ui::printOnChosenPrinter(
-        choosePrinter, [&](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
+        jobName, choosePrinter, [&](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
             common::ui::printList(painter, layout, rows, page, newPage);
         });
 }
@@ -28,14 +29,14 @@ void setEditorListFonts(common::ui::ListPrintLayout &layout)
     layout.rowFont = QFont(QStringLiteral("Arial"), 9);
 }
 
-bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
-                     const QString &headWord, const QString &pageWord,
+bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const QString &jobName,
+                     const std::string &diagramPath, const QString &headWord, const QString &pageWord,
                      const std::vector<common::ui::ListPrintColumn> &columns, const std::vector<QStringList> &rows)
 {
     common::ui::ListPrintLayout layout;
     layout.columns = columns;
     setEditorListFonts(layout);
-    return printEditorList(choosePrinter, diagramPath, headWord, pageWord, std::move(layout), rows);
+    return printEditorList(choosePrinter, jobName, diagramPath, headWord, pageWord, std::move(layout), rows);
 }
 
 } // namespace trackdraw

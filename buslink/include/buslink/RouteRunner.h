@@ -74,7 +74,7 @@ enum class RouteCommand { ResetAll, Release, Set, Request, RequestForAutoRun };
 
 // The texts one element step reports.
 struct RouteStepTexts {
-    std::string line; // the trace list's text for the element
+    TraceText line; // the trace's text for the element (list and file)
     std::string detail; // the desk trace's text (activation set)
     std::string objectLog;
 };
@@ -196,6 +196,11 @@ public:
 private:
     diagram::Route *routeAt(int route);
     std::string text(int number) const { return m_ctx.host.uiText(number); }
+    // A fixed word of the route trace: the desk's language for the window, German for the file.
+    TraceText word(const TraceWord &fixed) const
+    {
+        return traceWord(fixed, [this](int n) { return text(n); });
+    }
     // A text that names who holds a block ("belegt von " + name), or, when no name is known,
     // the text without it ("belegt"): no sentence ends in a dangling "von".
     std::string heldBy(int withName, int withoutName, const std::string &name) const
@@ -208,7 +213,7 @@ private:
     bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
     // A refused turnout or signal element: logged, added to the element's texts and noted for
     // the step. False when the answer allows.
-    bool refuseElement(const GateAnswer &answer, bool activation, std::string &line, std::string &objectLog);
+    bool refuseElement(const GateAnswer &answer, bool activation, TraceText &line, std::string &objectLog);
     // Writes the gate's refusal to the operation log; false when it refused.
     bool allowed(const GateAnswer &answer);
     // A refused check, told in the operation log when the operator or the timetable asked.
@@ -223,7 +228,7 @@ private:
     // and its release frees what is held for its requester ("FS" + number when asked by hand)
     // and lets its signals at proceed go to stop.
     void releaseRestoredRoute(int route);
-    void releaseLine(int route, const std::string &head, const std::string &tail);
+    void releaseLine(int route, const std::string &head, const TraceText &tail);
     // A request accepted from idle: forgets what an earlier activation of the route left.
     void newRequest(int route);
     void completeActivation(int route, const std::string &requester);
@@ -236,7 +241,7 @@ private:
     // Taken back like a deactivation request; why: the operation log's line.
     void abandonActivation(int route, const std::string &why);
     void deactivationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
-    void waitRouteTime(diagram::Route &route, RouteSet set, std::string &line);
+    void waitRouteTime(diagram::Route &route, RouteSet set, TraceText &line);
     void updateConditionRow(int row, const RouteCondition &c, bool activationPart, int route, int &shown);
 
     RouteContext m_ctx;

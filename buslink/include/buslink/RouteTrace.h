@@ -39,6 +39,61 @@ public:
     virtual void setConditionStatus(const std::string &text) { }
 };
 
+// A route trace text as the window shows it and as the trace file keeps it. The two differ only
+// in the fixed words of the trace (TraceWord): the window shows them in the desk's language,
+// the file keeps them in German. Plain text goes into both.
+struct TraceText {
+    std::string shown;
+    std::string filed;
+
+    TraceText() = default;
+    TraceText(std::string both) : shown(both), filed(std::move(both)) { }
+    TraceText(const char *both) : TraceText(std::string(both)) { }
+    TraceText(std::string shownText, std::string filedText) : shown(std::move(shownText)), filed(std::move(filedText)) { }
+
+    TraceText &operator+=(const TraceText &more)
+    {
+        shown += more.shown;
+        filed += more.filed;
+        return *this;
+    }
+    bool empty() const { return shown.empty() && filed.empty(); }
+};
+inline TraceText operator+(TraceText text, const TraceText &more) { return text += more; }
+
+// A fixed word of the route trace lines: the window shows UI text number of the desk's language
+// file, the trace file keeps german, which is that text's German entry byte for byte. Blanks
+// around a word are the line's, not the word's.
+struct TraceWord {
+    int number;
+    const char *german;
+};
+namespace trace_word
+{
+inline constexpr TraceWord Loco { 233, "Lok" };
+inline constexpr TraceWord Turntable { 209, "Drehscheibe" };
+inline constexpr TraceWord Occupied { 394, "belegt" };
+inline constexpr TraceWord BarriersClosed { 1476, "zu" };
+inline constexpr TraceWord BarriersOpen { 1477, "auf" };
+inline constexpr TraceWord NotFound { 1478, "-nicht gefunden-" };
+inline constexpr TraceWord RunAtStep { 1479, "fahren auf Fahrstufe" };
+inline constexpr TraceWord TurnToPosition { 1480, "fahren auf Position" };
+inline constexpr TraceWord Sound { 1481, "Sound" };
+inline constexpr TraceWord Play { 1482, "abspielen" };
+inline constexpr TraceWord Release { 1483, "freigeben" };
+inline constexpr TraceWord Request { 1484, "anfordern" };
+inline constexpr TraceWord OwnRouteNotPossible { 1485, "Eigene-Staße: nicht möglich" };
+inline constexpr TraceWord OwnRouteRequestNotPossible { 1486, "Eigene-Staße: Anfordern nicht möglich" };
+inline constexpr TraceWord LocoColon { 1487, "Lok:" };
+} // namespace trace_word
+inline constexpr TraceWord kTraceWords[] = { trace_word::Loco, trace_word::Turntable, trace_word::Occupied,
+    trace_word::BarriersClosed, trace_word::BarriersOpen, trace_word::NotFound, trace_word::RunAtStep,
+    trace_word::TurnToPosition, trace_word::Sound, trace_word::Play, trace_word::Release, trace_word::Request,
+    trace_word::OwnRouteNotPossible, trace_word::OwnRouteRequestNotPossible, trace_word::LocoColon };
+
+// A fixed word: uiText's text for the window, the German for the file.
+TraceText traceWord(const TraceWord &word, const std::function<std::string(int)> &uiText);
+
 // The file line of a trace line: head without its line feeds, its first 8 characters (the
 // time), four blanks and at most maxRest further characters (all of them when maxRest < 0),
 // then rest without its line feeds. Characters, not bytes.
@@ -98,8 +153,9 @@ public:
     bool filterMatches(int route) const;
     // The window is open, its filter admits the route and the hold button is not pressed.
     bool visible(int route) const;
-    // The line at the top of the list; the file gets routeTraceFileText (line, suffix).
-    void addLine(const std::string &line, const std::string &suffix = {});
+    // The line at the top of the list (as shown); the file gets routeTraceFileText (line as
+    // filed, suffix).
+    void addLine(const TraceText &line, const std::string &suffix = {});
     // The list gets listLine; the file gets routeTraceFileText (fileHead, fileRest, maxRest).
     void addSplitLine(const std::string &listLine, const std::string &fileHead, const std::string &fileRest,
         int maxRest = 80);

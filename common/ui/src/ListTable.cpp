@@ -209,13 +209,14 @@ int printList(QPainter &painter, const ListPrintLayout &layout, const std::vecto
     return page;
 }
 
-bool printOnChosenPrinter(const std::function<bool(QPrinter &)> &choosePrinter,
+bool printOnChosenPrinter(const QString &jobName, const std::function<bool(QPrinter &)> &choosePrinter,
                           const std::function<void(QPainter &, const QSizeF &, const std::function<bool()> &)> &print)
 {
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the print dialog, which shows the job's name.
+    printer.setDocName(jobName);
     if (!choosePrinter || !choosePrinter(printer))
         return false;
-    printer.setDocName(QStringLiteral("test"));
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))

@@ -1,4 +1,5 @@
 #include "DeskTestSupport.h"
+#include "BusMonitorWindow.h"
 #include "common/LanguageTexts.h"
 
 #include "common/Val.h"
@@ -297,6 +298,45 @@ TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
     desk->HandleMenuCommand(60);   // closes it again
     EXPECT_FALSE(trace->isOpen());
     EXPECT_FALSE(desk->actions().action(60)->isChecked());
+}
+
+// The English desk's route trace window and bus monitor speak English: a request refused for a
+// set route names its asker in English (the trace file keeps the German word), and the monitor's
+// title, line options, their tips and its status line are the desk's.
+TEST_F(DeskStartTest, TheRouteTraceAndTheBusMonitorSpeakTheDesksLanguage)
+{
+    remakeInEnglish();
+    ASSERT_TRUE(desk->start());
+    desk->HandleMenuCommand(60);
+    RouteTraceWindow *trace = desk->routeTraceWindow();
+    ASSERT_NE(trace, nullptr);
+    ASSERT_TRUE(trace->isOpen());
+    desk->core().post(WorkerCommand{cmd::RequestRoute, 1, 1});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 5; }, 30000));
+    desk->core().post(WorkerCommand{cmd::RequestRoute, 1, 1});
+    QString refused;
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = 0; i < trace->list()->topLevelItemCount(); ++i)
+            if (const QString last = trace->list()->topLevelItem(i)->text(5); last.startsWith("cannot be requested")) {
+                refused = last;
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_TRUE(refused.contains(QStringLiteral("    Loco:"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("Lok"))) << refused.toStdString();
+
+    desk->HandleMenuCommand(65);
+    BusMonitorWindow *monitor = desk->monitors().busMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->windowTitle(), QStringLiteral("Bus monitor"));
+    EXPECT_EQ(monitor->lineOptions()->button(0)->text(), QStringLiteral("Loco"));
+    EXPECT_TRUE(monitor->lineOptions()->button(0)->toolTip().startsWith(QStringLiteral("Locos on COM port ")));
+    EXPECT_EQ(monitor->lineOptions()->button(3)->text(), QStringLiteral("Bus 3"));
+    EXPECT_TRUE(monitor->lineOptions()->button(3)->toolTip().startsWith(QStringLiteral("Bus 3 on COM port ")));
+    EXPECT_TRUE(waitFor([&] { return monitor->statusLabel()->text().startsWith(QStringLiteral("Bus line 0,")); }))
+        << monitor->statusLabel()->text().toStdString();
+    desk->ExitDesk(3);
 }
 
 TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)

@@ -35,7 +35,7 @@ std::vector<PrintItem> layoutRoutePrint(const diagram::Layout &layout, const Rou
                                         const std::string &title, const std::string &routeFilePath,
                                         const PrintPage &page, const TextWidth &width);
 
-// The print job's name.
-inline constexpr const char *kPrintJobName = "Fahrstrassen";
+// The print job's name ("Fahrstrassen").
+inline constexpr int kPrintJobText = 600;
 
 } // namespace routeedit

@@ -463,6 +463,27 @@ TEST_F(RouteEditing, PrintsTheRouteToPdf)
     EXPECT_FALSE(e.document().modified());
 }
 
+// The print job is named in the language of the shipped files; German as before.
+TEST_F(RouteEditing, ThePrintJobIsNamedInTheLanguage)
+{
+    struct Case {
+        int language;
+        const char *job;
+    };
+    for (const Case &c : {Case{1, "Fahrstrassen"}, Case{2, "Routes"}, Case{3, "Itinerari"}, Case{4, "Itinéraires"}}) {
+        SCOPED_TRACE(c.language);
+        editor.reset();
+        common::writeFileAtomic(file("QX_PREF_routeedit_V3.pref"),
+                                "[Sprache]\r\nSprache = " + std::to_string(c.language) + "\r\n");
+        RouteEditController &e = start();
+        chooseRoute(e, "1");
+        pdfPath = QString::fromStdString(file("route1.pdf"));
+        printJobs.clear();
+        e.mainWindow()->button(BtnPrint)->click();
+        EXPECT_EQ(printJobs.join(QLatin1Char('|')).toStdString(), c.job);
+    }
+}
+
 TEST(RouteEntryDialogLook, FieldsAndOptionsOfTheKinds)
 {
     auto text = [](int n) { return QString::number(n); };

@@ -92,6 +92,7 @@ protected:
         };
         prompts.chooseDeleteParts = [this] { return deleteParts; };
         prompts.choosePrinter = [this](QPrinter &printer) {
+            printJobs << printer.docName();
             if (pdfPath.isEmpty())
                 return false;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -137,6 +138,7 @@ protected:
     std::vector<EntryRequest> entryRequests;
     std::optional<DeleteParts> deleteParts;
     QString pdfPath;
+    QStringList printJobs;   // the job names the print dialog was asked for
     bool finished = false;
 };
 

@@ -146,6 +146,27 @@ TEST(Print, TheSequenceGoesToPdfWithItsRowsAndMarkers)
     EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
+// The print job is named in the editor's language; German as before.
+TEST(Print, TheJobIsNamedInTheLanguage)
+{
+    PrintFixture f;
+    f.answer(false, QStringLiteral("1"), QStringLiteral("1999"));
+    QStringList jobs;
+    const auto toPdf = f.choosePrinter;
+    f.choosePrinter = [&](QPrinter &printer, bool withDialog) {
+        jobs << printer.docName();
+        return toPdf(printer, withDialog);
+    };
+    const char *const expected[] = {"Fahrplan", "Timetable", "Orario", "Horaire"};
+    for (int language = 0; language < 4; ++language) {
+        SCOPED_TRACE(language);
+        f.editor->HandleMenuCommand(cmd::LanguageFirst + language);
+        jobs.clear();
+        f.editor->HandleMenuCommand(cmd::Print);
+        EXPECT_EQ(jobs.join(QLatin1Char('|')).toStdString(), expected[language]);
+    }
+}
+
 TEST(Print, PortraitAndLinesTypedBeyondTheTimetablePrint)
 {
     PrintFixture f;

@@ -107,6 +107,7 @@ protected:
             return helpShown;
         };
         prompts.choosePrinter = [this](QPrinter &printer) {
+            printJobs << printer.docName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(file("picture.pdf")));
             return true;
@@ -146,6 +147,7 @@ protected:
     std::string resourceDir;   // empty: the shipped resources
     bool helpShown = true;   // false: the system has nothing that shows a page
     QStringList messages, questions;
+    QStringList printJobs;   // the job names the print dialog was asked for
     QList<bool> overwriteYesDefault;   // the default answer of each overwrite question
     bool yes = true;
     bool ctrl = false;

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "BlockListWindow.h"
+
 #include "LevelCrossingDialog.h"
 #include "LevelCrossingTools.h"
 #include "PushButtonDialog.h"
@@ -410,8 +412,8 @@ TEST_F(PushButtons, AnotherToolDropsANewCrossingsBarNotYetGivenItsCrossing)
 namespace editor_push_button_test {
 
 // The texts around the diagram come from the language files: the start-up window, the box
-// after the picture was printed, the import's file requester, the part count of a walk and the
-// heads of the printed lists.
+// after the picture was printed, the print jobs' names, the import's file requester, the part
+// count of a walk and the heads of the printed lists.
 // German as before.
 TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
 {
@@ -419,16 +421,21 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
         int language;
         const char *printed, *head, *part, *importPattern, *diagramFilter, *timetableFilter;
         QStringList buttonHeads, turnoutHeads, usageHeads;   // heads no window shows
+        const char *pictureJob, *listJob;
     };
     const Case cases[] = {
         {1, "Stellwerk drucken: Das Stellwerk-Bild wurde zum Drucker gesendet.", "Stellwerk: Demo.bws", "(1 von 3)",
-         "Gleisbild V2 (*.BWS *.bws)", "Gleisbild (*.bws *.BWS);;* (*)", "Fahrplan (*.fp3 *.FP3);;* (*)", {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"}},
+         "Gleisbild V2 (*.BWS *.bws)", "Gleisbild (*.bws *.BWS);;* (*)", "Fahrplan (*.fp3 *.FP3);;* (*)", {"Taster"}, {"in Block", "verbunden"}, {"Adr", "Typ", "Nr"},
+         "Test", "test"},
         {2, "Print track diagram: The track diagram picture was sent to the printer.", "Track diagram: Demo.bws",
-         "(1 of 3)", "Track diagram V2 (*.BWS *.bws)", "Track diagram (*.bws *.BWS);;* (*)", "Timetable (*.fp3 *.FP3);;* (*)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"}},
+         "(1 of 3)", "Track diagram V2 (*.BWS *.bws)", "Track diagram (*.bws *.BWS);;* (*)", "Timetable (*.fp3 *.FP3);;* (*)", {"Push button"}, {"In section", "Coupled"}, {"Addr", "Kind", "No"},
+         "Track diagram", "Track diagram list"},
         {3, "Stampa quadro binari: L'immagine del quadro binari è stata inviata alla stampante.",
-         "Quadro binari: Demo.bws", "(1 di 3)", "Quadro binari V2 (*.BWS *.bws)", "Quadro binari (*.bws *.BWS);;* (*)", "Orario (*.fp3 *.FP3);;* (*)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"}},
+         "Quadro binari: Demo.bws", "(1 di 3)", "Quadro binari V2 (*.BWS *.bws)", "Quadro binari (*.bws *.BWS);;* (*)", "Orario (*.fp3 *.FP3);;* (*)", {"Pulsante"}, {"In sezione", "Accoppiato"}, {"Ind", "Tipo", "N"},
+         "Quadro binari", "Elenco del quadro binari"},
         {4, "Imprimer le schéma des voies: L'image du schéma des voies a été envoyée à l'imprimante.",
-         "Schéma des voies : Demo.bws", "(1 sur 3)", "Schéma des voies V2 (*.BWS *.bws)", "Schéma des voies (*.bws *.BWS);;* (*)", "Horaire (*.fp3 *.FP3);;* (*)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"}},
+         "Schéma des voies : Demo.bws", "(1 sur 3)", "Schéma des voies V2 (*.BWS *.bws)", "Schéma des voies (*.bws *.BWS);;* (*)", "Horaire (*.fp3 *.FP3);;* (*)", {"Bouton"}, {"Section", "Couplé"}, {"Adr", "Type", "N°"},
+         "Schéma des voies", "Liste du schéma des voies"},
     };
     // The words of a printed list's head line, which the heads are among.
     const auto headWords = [&](ElementListWindow *list) {
@@ -466,8 +473,19 @@ TEST_F(PushButtons, StartupPrintBoxListHeadAndPartCountComeFromTheLanguageFiles)
         EXPECT_EQ(startup.join(QLatin1Char('|')).toStdString(), "Start: Gleisbild-Editor");
 
         messages.clear();
+        printJobs.clear();
         e.command(CmdPrint);
         EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(), c.printed);
+        // The print jobs are named in the language: the picture, a list and the section list.
+        constexpr int kSectionListCommand = 48;
+        e.command(51);
+        ASSERT_NE(e.pushButtonTools().listWindow(), nullptr);
+        EXPECT_TRUE(e.pushButtonTools().listWindow()->print());
+        e.command(kSectionListCommand);
+        ASSERT_NE(e.blockListWindow(), nullptr);
+        EXPECT_TRUE(e.blockListWindow()->print());
+        EXPECT_EQ(printJobs.join(QLatin1Char('|')).toStdString(),
+                  std::string(c.pictureJob) + "|" + c.listJob + "|" + c.listJob);
         // The import's requester names the older diagram files (cancelled here).
         e.command(13);
         ASSERT_EQ(patterns.size(), 2);

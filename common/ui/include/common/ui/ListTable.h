@@ -91,10 +91,10 @@ struct ListPrintLayout {
 int printList(QPainter &painter, const ListPrintLayout &layout, const std::vector<QStringList> &rows,
               const QSizeF &pageMm, const std::function<bool()> &newPage);
 
-// Asks for a printer (choosePrinter false: nothing printed) and lets print lay its pages out
-// on the whole page of the job "test": the painter, the page size in millimetres and the
-// call that starts the next page. False when no printer was chosen or it could not start.
-bool printOnChosenPrinter(const std::function<bool(QPrinter &)> &choosePrinter,
+// Asks for a printer for the job jobName (choosePrinter false: nothing printed) and lets print
+// lay its pages out on the whole page: the painter, the page size in millimetres and the call
+// that starts the next page. False when no printer was chosen or it could not start.
+bool printOnChosenPrinter(const QString &jobName, const std::function<bool(QPrinter &)> &choosePrinter,
                           const std::function<void(QPainter &, const QSizeF &, const std::function<bool()> &)> &print);
 
 } // namespace common::ui
