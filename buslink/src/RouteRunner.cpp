@@ -270,14 +270,16 @@ void RouteRunner::restoreHoldingRoute(int route)
         interlocking().setRouteState(r, RouteReleaseNow);
         return;
     }
-    // A turnout the route names that is not held for its requester was let go with its block
-    // behind the train: that block is no longer the route's, even where its loco requested it
-    // again by hand since.
-    auto turnoutLetGoIn = [&](int block) {
+    // A turnout or signal the route names that is not held for its requester was let go with
+    // its block behind the train: that block is no longer the route's, even where its loco
+    // requested it again by hand since.
+    auto letGoWithItsObjects = [&](int block) {
         for (size_t i = first; i < end; ++i) {
             const diagram::RouteCheckEntry &e = layout.checkEntries[i];
             const diagram::Turnout *t = e.kind == diagram::KindTurnout ? entryAt(layout.turnouts, e.element) : nullptr;
-            if (t && t->block == block && t->requestLoco != r.requester)
+            const diagram::Signal *s = e.kind == diagram::KindSignal ? entryAt(layout.signals, e.element) : nullptr;
+            if ((t && t->block == block && t->requestLoco != r.requester)
+                || (s && s->block == block && s->requestLoco != r.requester))
                 return true;
         }
         return false;
@@ -287,7 +289,7 @@ void RouteRunner::restoreHoldingRoute(int route)
         if (e.kind != diagram::KindBlock || e.element < 1 || size_t(e.element) >= layout.blocks.size())
             continue;
         diagram::Block &b = layout.blocks[size_t(e.element)];
-        if (b.state == 0 || b.state == 1 || turnoutLetGoIn(e.element))
+        if (b.state == 0 || b.state == 1 || letGoWithItsObjects(e.element))
             // A block held by nobody was given back behind its train (its check reserved every
             // block it names, and a train may pass one while the route is still being set): the
             // route holds nothing there (nor the turnouts and signals in it).

@@ -184,24 +184,32 @@ TEST(RestoredRoute, ALocosRouteIsNotTakenForTheLocoOfABlockRequestedByHand)
 }
 
 // A loco's route restored as set, whose loco requested a block of it again by hand after the
-// route had let that block go behind the train (the turnout in it let go with it and thrown
-// since): the block is the loco's request, not the route's, and the route names no turnout it
-// does not hold. Where the turnout is still held for the loco, the block is the route's.
+// route had let that block go behind the train (the turnout or signal in it let go with it, a
+// turnout thrown since): the block is the loco's request, not the route's, and the route names
+// nothing it does not hold. Where they are still held for the loco, the block is the route's.
 TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheRequest)
 {
-    for (const bool turnoutHeld : {false, true}) {
-        SCOPED_TRACE(turnoutHeld ? "turnout still held for the loco" : "turnout let go with its block");
+    struct Case {
+        const char *name;
+        int kind;    // what was let go with its block
+        bool held;   // still held for the loco after all
+    };
+    for (const Case c : {Case{"turnout let go with its block", diagram::KindTurnout, false},
+                         Case{"signal let go with its block", diagram::KindSignal, false},
+                         Case{"turnout and signal still held", diagram::KindTurnout, true}}) {
+        SCOPED_TRACE(c.name);
         RouteRig rig;
-        const int block = rig.layout.turnouts[1].block;
+        const int block = c.kind == diagram::KindTurnout ? rig.layout.turnouts[1].block : rig.layout.signals[4].block;
         ASSERT_TRUE(names(rig, 2, block));
         Interlocking il(rig.layout);
         kvtest::held(rig.layout.routes[2].state) = int8_t(RouteSetTimetable);
+        const bool turnoutHeld = c.held || c.kind != diagram::KindTurnout;
         for (const auto &e : rig.checkList(2)) {
             if (e.kind == diagram::KindBlock)
                 il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
             else if (e.kind == diagram::KindTurnout && (e.element != 1 || turnoutHeld))
                 il.holdTurnout(rig.layout.turnouts[size_t(e.element)], "V200");
-            else if (e.kind == diagram::KindSignal)
+            else if (e.kind == diagram::KindSignal && (e.element != 4 || c.held || c.kind != diagram::KindSignal))
                 il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
         }
         // Where the route set it while it held it; thrown the other way since it was let go.
@@ -209,9 +217,9 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
         rig.runner.layoutLoaded();
         const InterlockingGate gate(rig.layout);
         EXPECT_TRUE(gate.routeHolds(2));
-        EXPECT_EQ(gate.routeLetGo(2, diagram::KindBlock, block), !turnoutHeld);
-        EXPECT_EQ(gate.routeHolding(diagram::KindBlock, block), turnoutHeld ? 2 : 0);
-        EXPECT_EQ(rig.layout.blocks[size_t(block)].route, turnoutHeld ? 2 : 0);
+        EXPECT_EQ(gate.routeLetGo(2, diagram::KindBlock, block), !c.held);
+        EXPECT_EQ(gate.routeHolding(diagram::KindBlock, block), c.held ? 2 : 0);
+        EXPECT_EQ(rig.layout.blocks[size_t(block)].route, c.held ? 2 : 0);
         EXPECT_EQ(rig.layout.blocks[size_t(block)].requestLoco, "V200");
         EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
     }
