@@ -884,6 +884,9 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     // nothing holding the blocks behind them any more, goes to stop.
     const bool cleared = holdsItsObjects(route) || atLoad;
     const InterlockingGate g = gate();
+    // Signals whose hold for another holder this release ended (the reset of every route frees
+    // whoever holds them): a proceed another route gave them has lost its hold.
+    std::vector<int> takenFromOthers;
 
     const auto [first, end] = checkEntries(route);
     for (size_t i = first; i < end; ++i) {
@@ -936,6 +939,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             const int label = turnout ? 203 : 205;
             const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
             if (!holder->empty() && mayFree && g.releaseFrees(entry.kind, n, route, owner, everyone)) {
+                if (!turnout && *holder != owner)
+                    takenFromOthers.push_back(n);
                 interlocking().endHold(entry.kind, n);
                 tail = text(label) + " " + LF + nnn + " " + LF + text(330);
                 if (sel)
@@ -962,8 +967,11 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     if (mayFree)
         for (const int s : guards)
             if (!layout.signals[size_t(s)].requestLoco.empty()
-                && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone))
+                && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone)) {
+                if (layout.signals[size_t(s)].requestLoco != owner)
+                    takenFromOthers.push_back(s);
                 interlocking().endHold(diagram::KindSignal, s);
+            }
 
     // What this route named or held at stop may lead into a block another route still holds
     // without naming it: that route's signal to keep at stop again.
@@ -978,10 +986,13 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     m_releasedAtLoad[size_t(route)] = false;
     holdGuardSignalsAgain(released);
     // Each signal whose hold this release ended: its own go to stop where it cleared them, and
-    // the automatic signals take them back.
+    // so does one taken from another holder; the automatic signals take them back.
+    auto listed = [](const std::vector<int> &list, int s) { return std::find(list.begin(), list.end(), s) != list.end(); };
     for (const int s : released)
-        m_ctx.outputs.signals.holdEnded(
-            s, cleared && std::find(own.begin(), own.end(), s) != own.end());
+        m_ctx.outputs.signals.holdEnded(s, (cleared && listed(own, s)) || listed(takenFromOthers, s));
+    for (const int s : takenFromOthers)
+        if (!listed(released, s))
+            m_ctx.outputs.signals.holdEnded(s, true);
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')

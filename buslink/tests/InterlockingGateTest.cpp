@@ -267,6 +267,51 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsNoLongerHeldByARouteBeingTaken
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
 
+// The global reset leaves a route that is being taken back to finish, and frees the blocks it
+// held; the reset routes' releases free whoever holds what they name. A signal of that route
+// still at proceed, its hold taken by another route's release, goes to stop at once: nothing
+// holds the blocks behind it any more (the later release of its own route may find it held
+// by someone else by then).
+TEST(InterlockingGate, ASignalTheGlobalResetTookFromARouteBeingTakenBackGoesToStop)
+{
+    RouteRig rig;
+    opsdesk::BlockRequestHost blocks;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    rig.drain();
+    const InterlockingGate gate(rig.layout);
+    int cleared = 0, other = 0;
+    for (const int s : gate.signalsOfRoute(1)) {
+        const diagram::Signal &sg = rig.layout.signals[size_t(s)];
+        if (!diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect))
+            continue;
+        for (int r = 2; r <= 6 && other == 0; ++r)
+            if (gate.routeNames(r, diagram::KindSignal, s))
+                cleared = s, other = r;
+    }
+    ASSERT_NE(cleared, 0) << "a signal route 1 cleared that another route names";
+    const diagram::Signal &sg = rig.layout.signals[size_t(cleared)];
+    auto proceedAtStation = [&] {
+        rig.drain();
+        return diagram::signalShowsProceed(sg.type, sg.inverted != 0,
+                                           diagram::signalAspectFromByte(sg, rig.bus.bytes[size_t(sg.busLine)][size_t(sg.address)]));
+    };
+    ASSERT_TRUE(proceedAtStation());
+    // Taken back by hand: its deactivation set has still to run.
+    rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+    ASSERT_EQ(rig.state(1), RouteDeactivatingManual);
+    rig.runner.ResetAllRoutes();
+    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
+    ASSERT_EQ(rig.state(other), RouteReleaseNow);
+    // The reset routes are released in the next cycle; route 1 is still being taken back.
+    rig.runner.RunRouteStepQueue();
+    ASSERT_EQ(rig.state(other), RouteIdle);
+    ASSERT_EQ(rig.state(1), RouteDeactivatingManual);
+    EXPECT_EQ(sg.requestLoco, "");
+    EXPECT_FALSE(proceedAtStation());
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
 // A route refused at its check is told in the operation log, with the reason, when the
 // operator or the timetable asked for it; a refused request likewise. An occupied block
 // without a known loco is said without a name ("belegt", never "belegt von " and nothing).
