@@ -273,8 +273,9 @@ void RouteRunner::restoreHoldingRoute(int route)
     // A turnout or signal the route names that is not held for its requester was let go with
     // its block behind the train: that block is no longer the route's, even where its loco
     // requested it again by hand since.
+    const size_t checksFrom = first, checksEnd = end;
     auto letGoWithItsObjects = [&](int block) {
-        for (size_t i = first; i < end; ++i) {
+        for (size_t i = checksFrom; i < checksEnd; ++i) {
             const diagram::RouteCheckEntry &e = layout.checkEntries[i];
             const diagram::Turnout *t = e.kind == diagram::KindTurnout ? entryAt(layout.turnouts, e.element) : nullptr;
             const diagram::Signal *s = e.kind == diagram::KindSignal ? entryAt(layout.signals, e.element) : nullptr;
