@@ -111,6 +111,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     w.timetableSequence = m_ctx.host.timetableSequence();
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindSignal;
+    w.shownBits = bits(*s);   // the signal's record shows the value already
     w.route = m_writingRoute;
     if (m_writingRoute > 0)
         w.ownBits = bits(*s);

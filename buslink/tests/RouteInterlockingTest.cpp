@@ -4,6 +4,7 @@
 #include "kvtest/HeldFields.h"
 #include "InterlockingRun.h"
 #include "RouteTestRig.h"
+#include "diagram/DiagramState.h"
 #include "diagram/LayoutFiles.h"
 
 #include "automation/LocoList.h"
@@ -1092,6 +1093,89 @@ TEST(RouteInterlocking, AStopBehindWritesLeftToTheirSendingKeepsTheRecordAtStopT
                 EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
             }
     EXPECT_GE(cases, 32);
+}
+
+// A write left to its sending waits with a signal's proceed, its record still at stop. The
+// automatic signals then give the signal the same proceed: its record shows it at once and the
+// write they queue merges into the waiting one without changing a bit. A train enters the
+// block the signal guards before the sending, which sends the signal at stop: the record follows
+// the station to stop (it stayed at proceed where the merged write still counted the signal's
+// bits as pending from the byte the older write replaced). Every signal of the demo on the bus.
+TEST(RouteInterlocking, ARecordItsProducerSetOverAPendingWriteFollowsTheStopTheSendingPutsOut)
+{
+    int cases = 0;
+    for (int signal = 1; signal <= 7; ++signal) {
+        RouteRig rig;
+        extendDemo(rig.layout, rig.index);
+        diagram::Signal &s = rig.layout.signals[size_t(signal)];
+        const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+        const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+        const int block = diagram::signalGuardedBlock(rig.layout, s);
+        if (!diagram::signalHasBusAddress(s) || proceed < 0 || stop < 0 || block < 1)
+            continue;
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        ++cases;
+        const int line = s.busLine, address = s.address;
+        const int atStop = diagram::withSignalBits(rig.link.image().get(line, address), s, stop);
+        rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atStop);
+        rig.link.evaluateAndStore(line, address, atStop);
+        rig.drain();
+        ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
+
+        BusWrite pending{line, address, diagram::withSignalBits(atStop, s, proceed), OriginTimetable, 1, 10, 0};
+        pending.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.link.queueWrite(pending));
+        ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
+        Interlocking(rig.layout).showAspect(s, int8_t(proceed));
+        rig.outputs.signals.SetSignalAspect(signal, OriginDelayedSignal);
+        occupyQuickly(rig, block, true, "V 100");
+        rig.drain();
+        EXPECT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
+        EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0) << "record " << int(s.aspect);
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    }
+    EXPECT_GE(cases, 5);
+}
+
+// The same for a turnout: the operator throws it where a waiting write left to its sending
+// throws it already (its commanded position follows the click at once); a train enters its
+// block before the sending, which leaves the turnout where it lies. The commanded position
+// follows the station back.
+TEST(RouteInterlocking, ATurnoutThrownOverAPendingWriteFollowsTheThrowTheSendingRefuses)
+{
+    int cases = 0;
+    for (int turnout = 1; turnout <= 3; ++turnout) {
+        RouteRig rig;
+        extendDemo(rig.layout, rig.index);
+        diagram::Turnout &t = rig.layout.turnouts[size_t(turnout)];
+        if (!diagram::turnoutHasBusAddress(t) || t.block < 1)
+            continue;
+        SCOPED_TRACE("turnout " + std::to_string(turnout));
+        ++cases;
+        const int line = t.busLine, address = t.address, mask = 1 << (t.bit - 1);
+        const bool inverted = t.inverted != 0;
+        const int image = rig.link.image().get(line, address);
+        const int straight = inverted ? image | mask : image & ~mask;
+        rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(straight);
+        rig.link.evaluateAndStore(line, address, straight);
+        rig.drain();
+        ASSERT_EQ(t.commandedPosition, 0);
+
+        BusWrite pending{line, address, straight ^ mask, OriginTimetable, 1, 10, 0};
+        pending.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.link.queueWrite(pending));
+        ASSERT_EQ(t.commandedPosition, 0);
+        rig.outputs.turnouts.SwitchTurnout(turnout, 1, OriginClick);
+        ASSERT_EQ(t.commandedPosition, 1);
+        occupyQuickly(rig, t.block, true, "V 100");
+        rig.drain();
+        EXPECT_TRUE(rig.link.writeQueue().empty());
+        const int lies = diagram::turnoutPositionFromBit(t, (rig.bus.bytes[size_t(line)][size_t(address)] & mask) != 0, 0);
+        EXPECT_EQ(lies, 0) << "the throw under the train went out";
+        EXPECT_EQ(int(t.commandedPosition), lies);
+    }
+    EXPECT_GE(cases, 3);
 }
 
 // A signal repeats itself on its partner (signal 7 on signal 1, on another byte): without a

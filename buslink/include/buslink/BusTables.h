@@ -149,6 +149,11 @@ struct BusWrite {
     // for them, so every write of the byte still waiting ahead of it carries the stop too, and
     // no older write shows the station a proceed it has taken back.
     int stopBits = 0;
+    // The bits of the objects whose records its producer set to this write's value itself (a
+    // signal's aspect, a turnout's commanded position): those objects show the write already,
+    // so an older write of the byte left to its sending has nothing left to evaluate there, even
+    // where this write leaves the bits as that one set them.
+    int shownBits = 0;
     // The speed bits of a loco's stop on a byte that also holds a turnout or signal: a stop is
     // never refused, so the sending does not put them back whatever it judges of the byte.
     int locoStopBits = 0;
@@ -582,8 +587,9 @@ private:
     {
         if (later.evaluateWhenSent)
             return;   // evaluated in turn at its own sending
-        // A signal's stop has set its bits in every write waiting for the byte already.
-        const int changed = ((before ^ later.value) | (later.stopsSignal ? later.stopBits : 0)) & 0xFF;
+        // A signal's stop has set its bits in every write waiting for the byte already, and the
+        // records its producer set show the later write on their bits.
+        const int changed = ((before ^ later.value) | later.shownBits | (later.stopsSignal ? later.stopBits : 0)) & 0xFF;
         for (auto &items : m_lanes)
             for (BusWrite &x : items)
                 if (x.evaluateWhenSent && x.line == later.line && x.address == later.address)
