@@ -278,6 +278,18 @@ int BusEvaluator::occupiedTurnoutBits(int line, int address) const
     return bits;
 }
 
+int BusEvaluator::signalBitsSharing(int line, int address, int bits) const
+{
+    if (bits == 0 || !isValidLine(line) || address < 1 || address > diagram::HighestObjectAddress)
+        return 0;
+    int shared = 0;
+    // A signal's second bit has no entry of its own in the address index: the signals are asked.
+    for (const diagram::Signal &s : m_layout.signals)
+        if (s.type >= 1 && s.busLine == line && s.address == address && (diagram::signalBitMask(s) & bits))
+            shared |= diagram::signalBitMask(s);
+    return shared & 0xFF;
+}
+
 int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)
 {
     int value = write.value & 0xFF;

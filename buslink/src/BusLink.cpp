@@ -167,9 +167,16 @@ void BusLink::evaluateSentWrite(const BusWrite &w, bool newerWaits)
         // write left to its sending has still to evaluate shows the byte that write replaced:
         // its sending judges it (a signal's proceed may go out at stop).
         const int pending = from ^ to;
-        const int latest = m_writes.objectsShown(w.line, w.address, m_image.get(w.line, w.address)) & 0xFF & ~pending;
-        from = (from & pending) | latest;
-        to = (to & pending) | latest;
+        const int shown = m_writes.objectsShown(w.line, w.address, m_image.get(w.line, w.address)) & 0xFF;
+        // A signal with a bit pending here whose other bit shows something else than this write
+        // sends (a newer write has it pending) would read an aspect nobody decided, one bit of
+        // each: its other bits are read as the station holds them now, and the newer writes
+        // evaluate them from there at their own sending.
+        const int split = m_evaluator->signalBitsSharing(w.line, w.address, pending) & ~pending & (shown ^ to);
+        from = (from & pending) | (shown & ~pending);
+        to = (to & pending) | (shown & ~pending & ~split) | (to & split);
+        if (split)
+            m_writes.objectsShow(w.line, w.address, split, to);
     }
     if (w.fromClient)
         m_evaluator->evaluateClientWrite(w.line, w.address, from, to);

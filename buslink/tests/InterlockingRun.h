@@ -437,6 +437,7 @@ public:
         return value;
     }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
+    int signalBitsSharing(int line, int address, int bits) const override { return m_inner.signalBitsSharing(line, address, bits); }
 
     // Told of every write the link queues, after the watch.
     std::function<void(const BusWrite &)> queued;

@@ -1178,6 +1178,63 @@ TEST(RouteInterlocking, ATurnoutThrownOverAPendingWriteFollowsTheThrowTheSending
     EXPECT_GE(cases, 3);
 }
 
+// Two writes of a byte left to their sending wait, each with one bit of a two-bit signal still
+// to evaluate: the signal's record shows the bytes they replaced (proceed slowly, or what the
+// pattern gives), and both writes take it to stop. The older one goes out first: the record
+// reads the signal's other bit as the station now holds it, never one bit of each write (which
+// gave a proceed nobody decided while the station showed stop), and follows the station to stop.
+TEST(RouteInterlocking, AnOlderWritesSendingReadsASignalsOtherBitAsTheStationHoldsIt)
+{
+    int cases = 0;
+    for (int signal = 1; signal <= 7; ++signal)
+        for (const bool highFirst : {true, false}) {
+            RouteRig rig;
+            extendDemo(rig.layout, rig.index);
+            diagram::Signal &s = rig.layout.signals[size_t(signal)];
+            const int mask = diagram::signalBitMask(s);
+            const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+            if (!diagram::signalHasBusAddress(s) || __builtin_popcount(unsigned(mask)) != 2 || stop < 0)
+                continue;
+            SCOPED_TRACE("signal " + std::to_string(signal) + (highFirst ? ", upper bit first" : ", lower bit first"));
+            ++cases;
+            const int line = s.busLine, address = s.address;
+            const int stopped = diagram::withSignalBits(rig.link.image().get(line, address), s, stop);
+            const int atRest = stopped ^ mask;   // both bits away from stop
+            rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atRest);
+            rig.link.evaluateAndStore(line, address, atRest);
+            rig.drain();
+            const int low = mask & -mask, high = mask & ~low;
+            const int first = highFirst ? high : low;
+            // A route's element keeps its place before the newer write (a route element of
+            // another byte follows it in its lane).
+            BusWrite older{line, address, stopped, OriginRoute, 0, 0, 0};
+            older.route = 2;
+            older.requester = "FS002";
+            older.evaluateWhenSent = true;
+            older.replacedValue = stopped ^ first;
+            BusWrite other{line, 30, 0x01, OriginRoute, 0, 0, 0};
+            other.route = 2;
+            other.requester = "FS002";
+            BusWrite newer{line, address, stopped, OriginTimetable, 1, 10, 0};
+            newer.evaluateWhenSent = true;
+            newer.replacedValue = stopped ^ (mask & ~first);
+            ASSERT_EQ(rig.link.writeQueue().append(older), BusWriteQueue::Result::Queued);
+            ASSERT_EQ(rig.link.writeQueue().append(other), BusWriteQueue::Result::Queued);
+            ASSERT_EQ(rig.link.writeQueue().append(newer), BusWriteQueue::Result::Queued);
+            ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect),
+                      diagram::signalShown(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, atRest)));
+            for (int c = 0; c < 20 && !rig.link.writeQueue().empty(); ++c) {
+                rig.cycle();
+                if (rig.shownAtStation(s) == diagram::ShownHp0)
+                    EXPECT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect))
+                        << "record " << int(s.aspect) << " after cycle " << c;
+            }
+            EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
+            EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0) << "record " << int(s.aspect);
+        }
+    EXPECT_GE(cases, 6);
+}
+
 // A signal repeats itself on its partner (signal 7 on signal 1, on another byte): without a
 // bus address of its own through its switching, with one through the evaluation of its byte.
 // A partner held for a loco is its holder's: the other signal's proceed leaves its bits as they

@@ -80,6 +80,7 @@ public:
     // write that stops a signal goes as it is); one it refuses now goes at stop.
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;
     int occupiedTurnoutBits(int line, int address) const override;
+    int signalBitsSharing(int line, int address, int bits) const override;
 
     // A byte compared with the image as it is now (the caller stores it afterwards).
     void EvaluateBusChange(int line, int address, int value, int notify);

@@ -33,6 +33,8 @@ public:
     virtual int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) { return write.value; }
     // A write being queued: the bits of the byte whose turnout lies in an occupied block now.
     virtual int occupiedTurnoutBits(int line, int address) const { return 0; }
+    // The bits of the byte's signals that use any of `bits` (a signal's aspect reads all of them).
+    virtual int signalBitsSharing(int line, int address, int bits) const { return 0; }
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.
