@@ -223,7 +223,7 @@ BusEvaluator::Flow BusEvaluator::react(const AddressAssignment &e, int line, int
         evaluateTurnoutFeedback(e.number, line, address, bit, value);
         return Flow::Continue;
     case KindSignal:
-        evaluateSignal(e.number, line, address, bit, value);
+        evaluateSignal(e.number, line, address, bit, oldValue, value);
         return Flow::Continue;
     case KindPushButton:
         evaluateButton(e.number, line, address, bit, value);

@@ -196,7 +196,7 @@ int BusEvaluator::aspectFromByte(const diagram::Signal &s, int value) const
     return diagram::signalAspectFromByte(s, value);
 }
 
-void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, int value)
+void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, int oldValue, int value)
 {
     diagram::Signal *s = at(m_layout.signals, number);
     if (!s)
@@ -236,9 +236,12 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         // The partner shows what this signal shows, by its own type and inversion, and is held
         // at stop over its own occupied block (SH1 is not repeated). On the same byte its record
         // first takes what its own bits in this byte give it: a held partner keeps that, not
-        // the aspect it had before the byte (the walk reaches its own bits only later).
-        if (r == 6 || r == 3)
-            Interlocking(m_layout).showAspect(*p, int8_t(aspectFromByte(*p, value)));
+        // the aspect it had before the byte (the walk reaches its own bits only later). Its bits
+        // the byte leaves as they were show what its record shows: the byte may carry a waiting
+        // write's decision there that write's sending has still to judge.
+        if (const int moved = (oldValue ^ value) & diagram::signalBitMask(*p); (r == 6 || r == 3) && moved)
+            Interlocking(m_layout).showAspect(
+                *p, int8_t(aspectFromByte(*p, (diagram::withSignalBits(value, *p, p->aspect) & ~moved) | (value & moved))));
         const InterlockingGate gate(m_layout);
         const int asked = diagram::partnerAspect(*s, s->aspect, *p);
         const int wanted = gate.partnerAspectToShow(s->partnerSignal, asked);

@@ -1235,6 +1235,43 @@ TEST(RouteInterlocking, AnOlderWritesSendingReadsASignalsOtherBitAsTheStationHol
     EXPECT_GE(cases, 6);
 }
 
+// Signal 5 and its partner 6 share a byte. The partner is held at stop for a loco, and a write
+// left to its sending waits with a proceed of the partner (its sending judges it). Signal 5 then
+// goes to proceed: its write carries the partner's bits as the waiting write left them, and the
+// partner's record keeps what it shows, not that proceed. A train enters the partner's block
+// before the sending, which sends the partner at stop: record and station agree at stop.
+TEST(RouteInterlocking, ASignalsProceedLeavesItsHeldPartnersRecordAtWhatItShows)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    diagram::Signal &s5 = rig.layout.signals[5], &s6 = rig.layout.signals[6];
+    ASSERT_EQ(s5.partnerSignal, 6);
+    ASSERT_EQ(s5.address, s6.address);
+    const int line = s5.busLine, address = s5.address;
+    const int stop5 = diagram::signalAspectFor(s5.type, s5.inverted != 0, diagram::ShownHp0);
+    const int proceed5 = diagram::signalAspectFor(s5.type, s5.inverted != 0, diagram::ShownHp1);
+    const int stop6 = diagram::signalAspectFor(s6.type, s6.inverted != 0, diagram::ShownHp0);
+    const int proceed6 = diagram::signalAspectFor(s6.type, s6.inverted != 0, diagram::ShownHp1);
+    const int atStop = diagram::withSignalBits(diagram::withSignalBits(0, s5, stop5), s6, stop6);
+    rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atStop);
+    rig.link.evaluateAndStore(line, address, atStop);
+    rig.drain();
+    Interlocking(rig.layout).holdSignal(s6, "V200");
+
+    BusWrite pending{line, address, diagram::withSignalBits(atStop, s6, proceed6), OriginTimetable, 1, 10, 0};
+    pending.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.link.queueWrite(pending));
+    ASSERT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0);
+    Interlocking(rig.layout).showAspect(s5, int8_t(proceed5));
+    rig.outputs.signals.SetSignalAspect(5, OriginClick);
+    EXPECT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0) << "record " << int(s6.aspect);
+    occupyQuickly(rig, diagram::signalGuardedBlock(rig.layout, s6), true, "V 100");
+    rig.drain();
+    EXPECT_TRUE(rig.link.writeQueue().empty());
+    EXPECT_EQ(rig.shownAtStation(s6), diagram::ShownHp0);
+    EXPECT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0) << "record " << int(s6.aspect);
+}
+
 // A signal repeats itself on its partner (signal 7 on signal 1, on another byte): without a
 // bus address of its own through its switching, with one through the evaluation of its byte.
 // A partner held for a loco is its holder's: the other signal's proceed leaves its bits as they

@@ -139,7 +139,7 @@ private:
     // The position a coupled turnout was made to follow, shown unless its feedback decides.
     void showFollowedPosition(int turnout, int position);
     void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
-    void evaluateSignal(int signal, int line, int address, int bit, int value);
+    void evaluateSignal(int signal, int line, int address, int bit, int oldValue, int value);
     // After a turnout moved: the signals that read it now read the block in the new direction.
     void signalsAfterTurnoutMoved(int turnout);
     // Stores the aspect and writes the signal's bits (a signal without bus address is shown
