@@ -335,16 +335,19 @@ void SignalSwitching::ProcessDelayedSignalAspects()
 void SignalSwitching::holdEnded(int signal, bool stopProceed)
 {
     diagram::Signal *s = signalAt(signal);
-    if (!s || !s->requestLoco.empty())
+    if (!s)
         return;
     const InterlockingGate gate(m_ctx.layout);
     // Another route that holds what it names and names the signal explains its aspect.
     if (gate.namingHolds(diagram::KindSignal, signal))
         return;
+    // A stop is never refused by a hold: a proceed the ended hold leaves goes to stop also where
+    // another holder has taken the signal since (it holds the signal, not the blocks behind it).
     if (stopProceed && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
         && storeShown(*s, diagram::ShownHp0))
         SetSignalAspect(signal, OriginRoute);
-    if (!m_ctx.settings.autoSignals)
+    // A held signal's holder decides what it shows next.
+    if (!s->requestLoco.empty() || !m_ctx.settings.autoSignals)
         return;
     if (const int target = gate.automaticAspect(signal); target >= 0 && target != s->aspect) {
         Interlocking(m_ctx.layout).showAspect(*s, int8_t(target));

@@ -1272,6 +1272,35 @@ TEST(RouteInterlocking, ASignalsProceedLeavesItsHeldPartnersRecordAtWhatItShows)
     EXPECT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0) << "record " << int(s6.aspect);
 }
 
+// Route 1, set for BR01, cleared a signal. While BR01 takes the route back, the timetable may
+// give the signal's hold back (SF) and hold it for V200 (SA) while it stands at proceed (bus
+// soak). When the route is released nothing holds the blocks behind the signal: the release
+// puts it to stop although V200 holds it, as a hold never refuses a stop.
+TEST(RouteInterlocking, ASignalARouteClearedGoesToStopAtItsReleaseThoughAnotherLocoHoldsItSince)
+{
+    RouteRig rig;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "BR01", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    rig.drain();
+    const InterlockingGate gate(rig.layout);
+    int cleared = 0;
+    for (const int s : gate.signalsOfRoute(1))
+        if (cleared == 0 && rig.shownAtStation(rig.layout.signals[size_t(s)]) == diagram::ShownHp1
+            && rig.layout.signals[size_t(s)].requestLoco == "BR01")
+            cleared = s;
+    ASSERT_NE(cleared, 0) << "a signal route 1 cleared for BR01";
+    const diagram::Signal &sg = rig.layout.signals[size_t(cleared)];
+    // The hold as the timetable's SF and SA leave it while the route is taken back.
+    Interlocking(rig.layout).holdSignal(rig.layout.signals[size_t(cleared)], "V200");
+    ASSERT_EQ(rig.shownAtStation(sg), diagram::ShownHp1);
+    rig.runner.ReleaseRoute(1, "BR01", 0);
+    rig.drain();
+    ASSERT_EQ(rig.state(1), RouteIdle);
+    EXPECT_EQ(rig.shownAtStation(sg), diagram::ShownHp0);
+    EXPECT_EQ(sg.requestLoco, "V200");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
 // A signal repeats itself on its partner (signal 7 on signal 1, on another byte): without a
 // bus address of its own through its switching, with one through the evaluation of its byte.
 // A partner held for a loco is its holder's: the other signal's proceed leaves its bits as they
