@@ -45,7 +45,7 @@ struct FakeObjectHost final : ObjectCommandHost {
     void drawLed(int led) override { calls.push_back("draw led " + std::to_string(led)); }
     void sendNetTextMessage(int number, int state, const std::string &text) override { net.push_back({number, state, text}); }
     bool objectLogFollows(const std::string &, int) const override { return follows; }
-    void logObjectEvent(const std::string &text) override { objectLines.push_back(text); }
+    void logObjectEvent(const buslink::TraceText &text) override { objectLines.push_back(text.filed); }
     void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
     // "T" + the number, or the texts of a language file a test points it at.
     const common::LanguageTexts *texts = nullptr;

@@ -386,8 +386,9 @@ TEST(RouteRelease, ReleaseLeavesOtherRequestersAndClearsTentativeReservations)
     EXPECT_NE(std::find(log.begin(), log.end(),
                   "Fahrstrasse 001 freigeben, Lok FS001, Block phy. FREI   -> ist von Lok >V200< angefordert"),
         log.end());
+    // The file keeps the turnout's German word whatever the desk's language.
     EXPECT_NE(std::find(log.begin(), log.end(),
-                  "Fahrstrasse 001 freigeben, Lok FS001, <203> 001   -> NICHT freigegeben    (V200)"),
+                  "Fahrstrasse 001 freigeben, Lok FS001, Weiche 001   -> NICHT freigegeben    (V200)"),
         log.end());
     EXPECT_EQ(log.back(),
         "Fahrstrasse 001 freigeben, Lok FS001," + std::string(50, ' ') + " ----> Strasse wurde freigegeben <----");
