@@ -478,15 +478,16 @@ int RouteRunner::RequestRouteActivation(
             newRequest(route);
             result = 1;
         } else {
-            std::string reason;
+            TraceText why;
             if (!defined || s == RouteUndefined || s == RouteUndefinedReported)
-                reason = text(604) + text(608);   // "Fahrstrasse gibt es nicht!"
+                why = word(ow::RouteWithBlank) + word(ow::DoesNotExist);   // "Fahrstrasse gibt es nicht!"
             else if (s == RouteRefused)
-                reason = text(607);               // "Nicht aktivierbar"
+                why = word(ow::NotActivatable);
             else if (s >= 1 && s <= 11)
-                reason = text(310 + s);
+                why = word(kRouteStateWords[s - 1]);
+            const std::string reason = why.shown;
             line += text(322) + reason + "    " + word(trace_word::LocoColon) + (" " + requester);
-            objText = word(ow::CannotActivate) + (" " + reason);
+            objText = word(ow::CannotActivate) + " " + why;
             logRefusal(route, requester, m_requestingForAutoRun, text(303) + " " + rrr + text(785) + text(322) + reason);
         }
     } else {
@@ -499,7 +500,7 @@ int RouteRunner::RequestRouteActivation(
             outcome = Deactivate;
         } else if (manualState) {
             line += text(324) + tail + text(325);
-            objText = text(324) + " - " + text(325);
+            objText = word(ow::TakeBackLoco) + " - " + word(ow::SetByHandLocoRefused);
         } else if (locoState && timetable == 1) {
             line += text(324);
             outcome = Deactivate;
@@ -508,7 +509,7 @@ int RouteRunner::RequestRouteActivation(
             outcome = Break;
         } else if (locoState) {
             line += text(323) + tail + text(327);
-            objText = text(323) + " -  " + text(327);
+            objText = word(ow::TakeBackManual) + " -  " + word(ow::SetForLocoCtrlOnly);
         } else {
             line += text(timetable == 1 ? 324 : 323) + " " + LF + text(303) + LF + rrr + LF + text(329);
         }

@@ -18,6 +18,7 @@ std::vector<TraceWord> allObjectWords()
     words.insert(words.end(), std::begin(kBlockOccupiedWords), std::end(kBlockOccupiedWords));
     words.insert(words.end(), std::begin(kBlockFreedWords), std::end(kBlockFreedWords));
     words.insert(words.end(), std::begin(kBlockStateWords), std::end(kBlockStateWords));
+    words.insert(words.end(), std::begin(kRouteStateWords), std::end(kRouteStateWords));
     return words;
 }
 

@@ -165,7 +165,21 @@ inline constexpr TraceWord LocoUncouplingDone { 1376, "entkuppeln beendet" };
 inline constexpr TraceWord LocoUncouple { 1377, "entkuppeln" };
 inline constexpr TraceWord LocoSx2LogOffFailed { 1378, "SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler %1" };
 inline constexpr TraceWord LocoSx2LogOff { 1379, "SX2-Lok abmelden" };
+// Why a route cannot be requested or taken back, as the route's own texts say it.
+inline constexpr TraceWord RouteWithBlank { 604, "Fahrstrasse " };
+inline constexpr TraceWord DoesNotExist { 608, "gibt es nicht!" };
+inline constexpr TraceWord NotActivatable { 607, "Nicht aktivierbar" };
+inline constexpr TraceWord TakeBackManual { 323, "Auflösung (manuell)" };
+inline constexpr TraceWord TakeBackLoco { 324, "Auflösung (Lok)" };
+inline constexpr TraceWord SetByHandLocoRefused { 325, "von Hand gestellt - Auflösung durch Lok abgelehnt" };
+inline constexpr TraceWord SetForLocoCtrlOnly { 327, "für eine Lok gestellt - Auflösung nur mit Strg" };
 } // namespace object_word
+
+// The state a route's request finds it in (1..11), by state - 1.
+inline constexpr TraceWord kRouteStateWords[11] = { { 311, "manuell angefordert" }, { 312, "von Lok angefordert" },
+    { 313, "wird gestellt (manuell)" }, { 314, "wird gestellt (Lok)" }, { 315, "ist gestellt (manuell)" },
+    { 316, "ist gestellt (Lok)" }, { 317, "wird aufgelöst (manuell)" }, { 318, "wird aufgelöst (Lok)" },
+    { 319, "wird sofort freigegeben" }, { 320, "Freigabe steht an (manuell)" }, { 321, "Freigabe steht an (Lok)" } };
 
 // The state a route's activation leaves a block in, by the block's state (0..5).
 inline constexpr TraceWord kBlockStateWords[6] = { { 1380, "(Block-Zustand-Frei)" }, { 1381, "(Block-Zustand-Belegt)" }, { 1382, "(Block-Zustand-Angefordert)" }, { 1383, "(Block-Zustand-Angefordert-Belegt)" }, { 1384, "(Block-Zustand-Angefordert-Request)" }, { 1385, "(Block-Zustand-Angefordert-Request-Belegt)" } };
@@ -211,7 +225,9 @@ inline constexpr TraceWord kObjectWords[] = { object_word::Block, object_word::T
     object_word::NotOkCapitals, object_word::ReleaseByLocoColon, object_word::RequestByLoco,
     object_word::IsRequestedByLoco, object_word::NotRequestBy, object_word::ReleaseByLoco, object_word::NotReleaseBy,
     object_word::TimerAt, object_word::TurnHalfCircle, object_word::Stop, object_word::ToPosition,
-    object_word::AlreadyClosed, object_word::StaysClosed, object_word::LocoLightOff, object_word::LocoDropAcceleration, object_word::LocoHornOn, object_word::LocoRunAtBlockStep, object_word::LocoRunAtMaxStep, object_word::LocoEmergencyStop, object_word::LocoLightOn, object_word::LocoTurnToBackward, object_word::LocoTurnToForward, object_word::LocoHornOff, object_word::LocoWhistleNoSound, object_word::LocoWhistle, object_word::LocoWhistleActivate, object_word::LocoBackward, object_word::LocoForward, object_word::LocoHornToggle, object_word::LocoLightToOff, object_word::LocoLightToOn, object_word::LocoSusiFunction, object_word::LocoUncouplingDone, object_word::LocoUncouple, object_word::LocoSx2LogOffFailed, object_word::LocoSx2LogOff };
+    object_word::AlreadyClosed, object_word::StaysClosed, object_word::LocoLightOff, object_word::LocoDropAcceleration, object_word::LocoHornOn, object_word::LocoRunAtBlockStep, object_word::LocoRunAtMaxStep, object_word::LocoEmergencyStop, object_word::LocoLightOn, object_word::LocoTurnToBackward, object_word::LocoTurnToForward, object_word::LocoHornOff, object_word::LocoWhistleNoSound, object_word::LocoWhistle, object_word::LocoWhistleActivate, object_word::LocoBackward, object_word::LocoForward, object_word::LocoHornToggle, object_word::LocoLightToOff, object_word::LocoLightToOn, object_word::LocoSusiFunction, object_word::LocoUncouplingDone, object_word::LocoUncouple, object_word::LocoSx2LogOffFailed, object_word::LocoSx2LogOff, object_word::RouteWithBlank, object_word::DoesNotExist,
+    object_word::NotActivatable, object_word::TakeBackManual, object_word::TakeBackLoco,
+    object_word::SetByHandLocoRefused, object_word::SetForLocoCtrlOnly };
 
 // The kind word the object protocol compares ("Block", "Weiche", ...) as a line names its
 // object: the kind list's entry in the window, the word itself in the file. Another word goes
