@@ -16,6 +16,7 @@ namespace automation {
 namespace {
 
 constexpr int kSx2Format = 1;
+namespace ow = buslink::object_word;
 constexpr int kKmhBase = 1024;
 
 // The loco-name commands' lines: how the name was found, and where it came from.
@@ -151,12 +152,17 @@ int TimetableLocos::speedDelay(const LocoEntry &loco, int given, int least) cons
     return loco.ownDelay + m_services.locoDelaySetting();
 }
 
-void TimetableLocos::objectLog(const std::string &name, int s, int pc, const std::string &text)
+buslink::TraceText TimetableLocos::word(const buslink::TraceWord &fixed) const
+{
+    return buslink::traceWord(fixed, texts());
+}
+
+void TimetableLocos::objectLog(const std::string &name, int s, int pc, const buslink::TraceText &text)
 {
     if (text.empty() || !m_services.objectLogFollowsLoco(name))
         return;
-    m_services.logObjectEvent("Lok " + name + ",    Fahrplan  S: " + std::to_string(s) + ", A: " + std::to_string(pc) +
-                              "    " + text);
+    m_services.logObjectEvent(word(ow::Loco) + (" " + name + ",    ") + word(ow::Timetable)
+                              + ("  S: " + std::to_string(s) + ", A: " + std::to_string(pc) + "    ") + text);
 }
 
 void TimetableLocos::releaseCommand(Step &step, const std::string &name)
@@ -165,15 +171,14 @@ void TimetableLocos::releaseCommand(Step &step, const std::string &name)
     const int s = step.sequence;
     if (m_model.sequences[size_t(s)].slot > 31)
         return;
-    std::string text;
+    buslink::TraceText text;
     if (const int n = FindThrottleOnSequenceSlot(s)) {
-        // The object log keeps its fixed German words; the operation log speaks the desk's language.
-        text = "SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler " + std::to_string(n);
+        text = buslink::filledWord(ow::LocoSx2LogOffFailed, texts(), {std::to_string(n)});
         m_services.writeOperationLog(lineTag(s, step.programCounter)
                                      + common::fillPlaceholders(m_services.uiText(1178), {std::to_string(n)}));
     } else {
         ReleaseSequenceSlot(s);
-        text = "SX2-Lok abmelden";
+        text = word(ow::LocoSx2LogOff);
     }
     objectLog(name, s, step.programCounter, text);
 }
@@ -221,21 +226,21 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
     const bool standing = (current & 0x1F) == 0;
     int newByte = -1;
     int code = 0, value = 0;
-    std::string text;
+    buslink::TraceText text;
     switch (id) {
     case 32: // LA
         newByte = current & ~0x40;
         code = SlotLight, value = 0;
-        text = "Licht aus";
+        text = word(ow::LocoLightOff);
         break;
     case 33: // LB
         loco.accelerationDelay = ValInt(a.p3Value) + m_services.locoDelaySetting();
-        text = "Beschleunigung absetzen  " + std::to_string(loco.accelerationDelay);
+        text = word(ow::LocoDropAcceleration) + ("  " + std::to_string(loco.accelerationDelay));
         break;
     case 34: // LE
         newByte = current | 0x80;
         code = SlotFunctions, value = sv.functions | 1;
-        text = "Horn ein";
+        text = word(ow::LocoHornOn);
         break;
     case 35: { // LF
         const int fs = ValInt(a.p1Value);
@@ -257,7 +262,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, ValInt(a.p3Value), 2), slot, loco.decoderFormat);
         if (const int t = m_throttles.throttleWithLoco(loco.name))
             m_throttles.setThrottleTarget(t, target);
-        text = "fahren auf Fs " + std::to_string(target);
+        text = word(ow::RunAtStep) + (" " + std::to_string(target));
         break;
     }
     case 36: { // LG
@@ -268,18 +273,18 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         const int target = speedToStep(layout->blocks[size_t(block)].speedStep, loco.speedTable);
         loco.targetStep = target;
         m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, ValInt(a.p3Value), 1), slot, loco.decoderFormat);
-        text = "fahren auf Block-Fs " + std::to_string(target) + ", Block " + a.p1Value;
+        text = word(ow::LocoRunAtBlockStep) + (" " + std::to_string(target) + ", ") + word(ow::Block) + (" " + a.p1Value);
         break;
     }
     case 123: { // LT
         const int target = speedToStep(loco.topSpeed, loco.speedTable);
         loco.targetStep = target;
         m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, ValInt(a.p3Value), 1), slot, loco.decoderFormat);
-        text = "fahren auf Max-Fs " + std::to_string(target);
+        text = word(ow::LocoRunAtMaxStep) + (" " + std::to_string(target));
         break;
     }
     case 37: // LH
-        text = "Nothalt";
+        text = word(ow::LocoEmergencyStop);
         if (sx1) {
             newByte = current & 0xE0;
             loco.targetStep = 0;
@@ -296,55 +301,55 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
     case 38: // LL
         newByte = current | 0x40;
         code = SlotLight, value = 2;
-        text = "Licht ein";
+        text = word(ow::LocoLightOn);
         break;
     case 39: // LM
         if (sx1) {
             if (!standing)
                 break;
             newByte = current ^ 0x20;
-            text = (newByte & 0x20) ? "Lok um -> Rückwärts" : "Lok um -> Vorwärts";
+            text = word((newByte & 0x20) ? ow::LocoTurnToBackward : ow::LocoTurnToForward);
         } else {
             code = SlotDirection, value = (sv.speed & 0x80) ? 0 : 128;
-            text = value == 0 ? "Lok um -> Vorwärts" : "Lok um -> Rückwärts";
+            text = word(value == 0 ? ow::LocoTurnToForward : ow::LocoTurnToBackward);
         }
         break;
     case 40: // LO
         newByte = current & ~0x80;
         code = SlotFunctions, value = sv.functions & 0xFE;
-        text = "Horn aus";
+        text = word(ow::LocoHornOff);
         break;
     case 41: // LP
         if (!m_services.soundAvailable()) {
             m_services.writeOperationLog(m_services.uiText(1166));
-            text = "Pfiff - Kein Sound-System vorhanden...";
+            text = word(ow::LocoWhistleNoSound);
         } else {
             if (!loco.hornSound.empty())
                 m_services.playWhistle(loco.hornSound);
-            text = "Pfiff  " + loco.hornSound + "  aktivieren";
+            text = word(ow::LocoWhistle) + ("  " + loco.hornSound + "  ") + word(ow::LocoWhistleActivate);
         }
         break;
     case 42: // LR
         if (standing)
             newByte = current | 0x20;
         code = SlotDirection, value = 128;
-        text = "Lok -> Rückwärts";
+        text = word(ow::LocoBackward);
         break;
     case 43: // LS
         newByte = current ^ 0x80;
         code = SlotFunctions, value = sv.functions ^ 1;
-        text = "Horn um";
+        text = word(ow::LocoHornToggle);
         break;
     case 44: // LU
         newByte = current ^ 0x40;
         code = SlotLight, value = (sv.lightGroup & 2) ? 0 : 2;
-        text = (sx1 ? (newByte & 0x40) == 0 : value == 0) ? "Licht um -> Aus" : "Licht um -> Ein";
+        text = word((sx1 ? (newByte & 0x40) == 0 : value == 0) ? ow::LocoLightToOff : ow::LocoLightToOn);
         break;
     case 45: // LV
         if (standing)
             newByte = current & ~0x20;
         code = SlotDirection, value = 0;
-        text = "Lok -> Vorwärts";
+        text = word(ow::LocoForward);
         break;
     case 126: { // LZ
         const int fn = ValInt(a.p1Value);
@@ -358,7 +363,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
                 return;
             const int functions = m_bus.busValue(0, address + 1);
             m_bus.writeTimetableByte(address + 1, state ? functions | bit : functions & ~bit, s, pc);
-            text = "SUSI Funktion " + std::to_string(fn) + (state ? " ein" : " aus");
+            text = word(ow::LocoSusiFunction) + (" " + std::to_string(fn) + " ") + word(state ? ow::On : ow::Off);
         } else {
             code = SlotFunctions, value = state ? sv.functions | bit : sv.functions & ~bit;
         }
@@ -375,11 +380,11 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
             if (run->state >= SpeedRamps::kFinalDecouplingState && run->dueTick <= m_clock.nowMs()) {
                 m_ramps.removeDecouplingRun(name);
                 step.advance = true;
-                text = "entkuppeln beendet";
+                text = word(ow::LocoUncouplingDone);
             }
         } else {
             m_ramps.startDecouplingRun(name, address, current, true);
-            text = "entkuppeln";
+            text = word(ow::LocoUncouple);
         }
         break;
     case 137: // LD

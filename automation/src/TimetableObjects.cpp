@@ -33,6 +33,7 @@ const char *const kBlockStateNames[] = {"BlockZustandFrei",        "BlockZustand
                                         "BlockZustandAnforderReq", "BlockZustandAnforderReqBelegt"};
 
 constexpr int kColourFree = 1, kColourRequested = 2, kColourOccupied = 3;
+namespace ow = buslink::object_word;
 constexpr int kFirstBarrierButton = 533;
 
 } // namespace
@@ -56,7 +57,22 @@ std::string TimetableObjects::fp(const Step &step) const
     return "S: " + std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) + ")";
 }
 
-void TimetableObjects::objectLog(const char *kindWord, int number, const std::string &text)
+buslink::TraceText TimetableObjects::word(const buslink::TraceWord &fixed) const
+{
+    return buslink::traceWord(fixed, [this](int n) { return m_host.uiText(n); });
+}
+
+buslink::TraceText TimetableObjects::phrase(const buslink::TraceWord &fixed, const std::vector<std::string> &values) const
+{
+    return buslink::filledWord(fixed, [this](int n) { return m_host.uiText(n); }, values);
+}
+
+buslink::TraceText TimetableObjects::timetableHead(const buslink::TraceWord &kind, int number, const Step &step) const
+{
+    return word(kind) + (" " + common::zeroPadded(number, 3) + ",  ") + word(ow::Timetable) + ("  " + fp(step));
+}
+
+void TimetableObjects::objectLog(const char *kindWord, int number, const buslink::TraceText &text)
 {
     if (m_host.objectLogFollows(kindWord, number))
         m_host.logObjectEvent(text);
@@ -261,19 +277,21 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
         state == 0 ? buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, loco.name)
                    : buslink::GateAnswer{};
     const bool free = state == 0 && gate.allowed();
-    std::string text;
+    buslink::TraceText text;
     if (free)
-        text = "Block war frei";
+        text = word(ow::BlockWasFree);
     else if (state == 0)
-        text = "nicht frei - " + refusalLine(gate);
+        text = word(ow::NotFree) + (" - " + refusalLine(gate));
     else if (mine)
-        text = "ist schon von dieser Lok angefordert";
+        text = word(ow::RequestedByThisLoco);
     else
-        text = std::string("nicht frei - ") + kBlockStateNames[state] +
-               (b.requestLoco.empty() ? std::string() : "(von Lok  " + b.requestLoco + ")");
+        text = word(ow::NotFree) + (" - " + std::string(kBlockStateNames[state]))
+            + (b.requestLoco.empty() ? buslink::TraceText() : phrase(ow::ByLocoInBrackets, { b.requestLoco }));
     objectLog("Block", blockNumber,
-              "Block " + common::zeroPadded(blockNumber, 3) + " anfordern (FP S: " + std::to_string(step.sequence) +
-                  ", A: " + std::to_string(step.programCounter) + ") von " + loco.name + " -> " + text);
+              word(ow::Block) + (" " + common::zeroPadded(blockNumber, 3) + " ")
+                  + phrase(ow::TimetableBlockRequest,
+                           { std::to_string(step.sequence), std::to_string(step.programCounter), loco.name })
+                  + " -> " + text);
 
     if (mine && state != 0) {
         // Already this loco's: the sequence goes on with its next line, relying on a request
@@ -315,15 +333,16 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
 void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::string &loco)
 {
     diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
-    const std::string head = "Block " + common::zeroPadded(blockNumber, 3) + " freigeben (Fahrplan " + fp(step);
+    const buslink::TraceText head = word(ow::Block) + (" " + common::zeroPadded(blockNumber, 3) + " ")
+        + word(ow::Release) + " (" + word(ow::Timetable) + (" " + fp(step));
     step.advance = true;
     if (refusedByGate(buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, {}))) {
         // A route holds the block: only the route's release frees it.
-        objectLog("Block", blockNumber, head + "  -> gehört einer Fahrstraße");
+        objectLog("Block", blockNumber, head + "  -> " + word(ow::BelongsToRoute));
         return;
     }
     if (b.requestLoco != loco) {
-        objectLog("Block", blockNumber, head + "  -> von " + loco + " ist angefordert von " + b.requestLoco);
+        objectLog("Block", blockNumber, head + "  -> " + phrase(ow::FromRequestedBy, { loco, b.requestLoco }));
         return;
     }
     // Only a request changes the state: an occupied block is never shown free.
@@ -336,7 +355,7 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
         m_host.drawBlock(blockNumber, kColourFree);
         m_host.sendNetTextMessage(blockNumber, 0, "");
     }
-    objectLog("Block", blockNumber, head + "   -> " + (b.state == 1 ? "ist noch belegt" : "ist frei"));
+    objectLog("Block", blockNumber, head + "   -> " + word(b.state == 1 ? ow::StillOccupied : ow::IsFree));
 }
 
 void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string &loco)
@@ -347,7 +366,8 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
     // to it.
     if (refusedByGate(buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, loco))) {
         objectLog("Block", blockNumber,
-                  "Block " + common::zeroPadded(blockNumber, 3) + " Name (Fahrplan " + fp(step) + "  -> gehört einer Fahrstraße");
+                  word(ow::Block) + (" " + common::zeroPadded(blockNumber, 3) + " ") + word(ow::Name) + " ("
+                      + word(ow::Timetable) + (" " + fp(step) + "  -> ") + word(ow::BelongsToRoute));
         return;
     }
     const bool occupied = b.state == 1 || b.state == 3;
@@ -368,7 +388,8 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
     m_host.drawBlock(blockNumber, occupied ? kColourOccupied : kColourRequested);
     m_host.sendNetTextMessage(blockNumber, occupied ? 3 : 2, loco);
     objectLog("Block", blockNumber,
-              "Block " + common::zeroPadded(blockNumber, 3) + " Name (Fahrplan " + fp(step) + "  -> " + loco);
+              word(ow::Block) + (" " + common::zeroPadded(blockNumber, 3) + " ") + word(ow::Name) + " ("
+                  + word(ow::Timetable) + (" " + fp(step) + "  -> " + loco));
 }
 
 // ---------------------------------------------------------------- markings
@@ -396,8 +417,8 @@ void TimetableObjects::markingCommand(Step &step)
                 m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
             } else if (b.state >= 2 && b.state <= 5) {
                 objectLog("Block", m.number,
-                          "Block " + common::zeroPadded(m.number, 3) + " Markierung zurück (Fahrplan " + fp(step) +
-                              "  -> gehört einer Fahrstraße");
+                          word(ow::Block) + (" " + common::zeroPadded(m.number, 3) + " ") + word(ow::MarkingBack)
+                              + " (" + word(ow::Timetable) + (" " + fp(step) + "  -> ") + word(ow::BelongsToRoute));
             }
         } else if (m.kind == 4 && exists(layout.turnouts, m.number) &&
                    buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, m.holder, false)) {
@@ -427,34 +448,38 @@ void TimetableObjects::routeCommand(Step &step)
         return;
     buslink::Interlocking(m_host.layout()).setReleaseWhenFree(routes[size_t(r)], arg == 1);
     const std::string number = common::zeroPadded(r, 4);
+    // "Fahrstrasse 0012 anfordern,  Fahrplan  S: ": what the sequence does with the route.
+    auto routeHead = [&](const buslink::TraceWord &what) {
+        return word(ow::Route) + (" " + number + " ") + word(what) + ",  " + word(ow::Timetable) + "  S: ";
+    };
     const std::string sequenceRequester = "SQ" + common::zeroPadded(step.sequence, 3);
     const int id = a.commandId;
     const bool forLoco = id == 16 || id == 18 || id == 20 || id == 124 || id == 125;
     if (forLoco && !m_locos.CheckLocoInList(loco, step.sequence, step.programCounter)) {
         objectLog("Fahrstrasse", r,
-                  "Fahrstrasse " + number + (id == 18 ? " freigeben,  Fahrplan  S: " : " anfordern,  Fahrplan  S: ") +
-                      std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) +
-                      (id == 18 ? ")    von Lok " : ")    für Lok ") + loco + ", Lok nicht gefunden!");
+                  routeHead(id == 18 ? ow::Release : ow::Request) + (std::to_string(step.sequence) + ", A: "
+                      + std::to_string(step.programCounter) + ")    ") + word(id == 18 ? ow::ByLoco : ow::ForLoco)
+                      + (" " + loco + ", ") + word(ow::LocoNotFoundShort));
         return;
     }
     switch (id) {
     case 16:
-        waitForRoute(step, r, loco, " anfordern,  Fahrplan  S: ");
+        waitForRoute(step, r, loco, routeHead(ow::Request));
         break;
     case 124:
-        waitForRoute(step, r, loco, " anfordern + warte,  Fahrplan  S: ");
+        waitForRoute(step, r, loco, routeHead(ow::RequestAndWait));
         break;
     case 17:
-        waitForRoute(step, r, sequenceRequester, " direkt anfordern,  Fahrplan  S: ");
+        waitForRoute(step, r, sequenceRequester, routeHead(ow::RequestDirectly));
         break;
     case 18:
     case 19: {
         const std::string requester = id == 18 ? loco : sequenceRequester;
         m_host.requestRoute(r, false, requester);
         objectLog("Fahrstrasse", r,
-                  "Fahrstrasse " + number + (id == 18 ? " freigeben,  Fahrplan  S: " : " direkt freigeben,  Fahrplan  S: ") +
-                      std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) +
-                      (id == 18 ? ")    von Lok " : ")  von ") + requester);
+                  routeHead(id == 18 ? ow::Release : ow::ReleaseDirectly) + (std::to_string(step.sequence) + ", A: "
+                      + std::to_string(step.programCounter) + (id == 18 ? ")    " : ")  "))
+                      + word(id == 18 ? ow::ByLoco : ow::By) + (" " + requester));
         break;
     }
     case 20:
@@ -464,18 +489,18 @@ void TimetableObjects::routeCommand(Step &step)
     }
 }
 
-void TimetableObjects::waitForRoute(Step &step, int r, const std::string &requester, const std::string &head)
+void TimetableObjects::waitForRoute(Step &step, int r, const std::string &requester, const buslink::TraceText &head)
 {
     const TimetableAction &a = step.action;
     diagram::Route &route = m_host.layout().routes[size_t(r)];
     int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
     const bool waits = a.commandId == 124;
     step.advance = false;
-    std::string result;
+    buslink::TraceText result;
     switch (route.state) {
     case buslink::RouteIdle:
         m_host.requestRoute(r, true, requester);
-        result = ", ist inaktiv";
+        result = ", " + word(ow::IsInactive);
         break;
     case buslink::RouteActivatingTimetable:
         if (waits)
@@ -484,32 +509,33 @@ void TimetableObjects::waitForRoute(Step &step, int r, const std::string &reques
     case buslink::RouteSetTimetable: {
         const bool mine = route.requester == requester;
         pc = mine ? a.thenLine : a.elseLine;
-        result = ", ist angefordet von " + route.requester + "  ->  " + (mine ? "ok" : "nicht ok");
+        result = ", " + word(ow::IsRequestedBy) + (" " + route.requester + "  ->  ")
+            + (mine ? buslink::TraceText("ok") : word(ow::NotOk));
         break;
     }
     case buslink::RouteRefused:
         buslink::Interlocking(m_host.layout()).endRoute(route, buslink::RouteIdle);
         pc = a.elseLine;
-        result = ", nicht ausführbar -> nicht ok";
+        result = ", " + word(ow::NotExecutable) + " -> " + word(ow::NotOk);
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
         buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
-        result = ", FS gibt es nicht -> nicht ok";
+        result = ", " + word(ow::NoSuchRoute) + " -> " + word(ow::NotOk);
         break;
     case buslink::RouteSetManual:
         pc = a.elseLine;
-        result = ", ist manuell gestellt -> nicht ok";
+        result = ", " + word(ow::SetByHand) + " -> " + word(ow::NotOk);
         break;
     default:
         return;
     }
     const std::string where = std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter);
-    objectLog("Fahrstrasse", r, "Fahrstrasse " + common::zeroPadded(r, 4) + head + where + ")  für " + requester + result);
+    objectLog("Fahrstrasse", r, head + (where + ")  ") + word(ow::For) + (" " + requester) + result);
     if (a.commandId == 16 && m_host.traceOn())
         m_host.appendTrace(common::zeroPadded(m_clock.nowMs() % 100000000, 8) + " - " + m_host.timeOfDay() +
                            "  Fahrplan  S: " + where + ", Fahrstrasse " + std::to_string(r) + " anfordern für Lok: " +
-                           requester + result);
+                           requester + result.filed);
 }
 
 void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int delayArg)
@@ -518,25 +544,25 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
     const bool el = step.action.commandId == 20;
     step.advance = false;
     bool requested = false;
-    std::string result;
+    buslink::TraceText result;
     switch (route.state) {
     case buslink::RouteIdle:
         m_host.requestRoute(r, true, loco.name);
         requested = true;
-        result = el ? ", inaktiv -> anfordern" : ", inaktiv -> ok";
+        result = ", " + word(ow::Inactive) + " -> " + (el ? word(ow::Request) : buslink::TraceText("ok"));
         break;
     case buslink::RouteRefused:
         if (el) {
             buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteIdle);
             m_host.requestRoute(r, true, loco.name);
             requested = true;
-            result = ", nicht ausführbar  -> nicht ok";
+            result = ", " + word(ow::NotExecutable) + "  -> " + word(ow::NotOk);
         }
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
         buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
-        result = ", FS gibt es nicht";
+        result = ", " + word(ow::NoSuchRoute);
         break;
     default:
         break;
@@ -552,19 +578,20 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
             m_host.writeOperationLog(" " + m_host.uiText(303) + " " + std::to_string(r) + m_host.uiText(521) + loco.name +
                                      m_host.uiText(520) + speed);
             restartLoco(loco, step.sequence, delay);
-            result = (el ? ", beschleunigen auf " : ", Lok beschleunigen auf ") + speed;
+            result = (el ? buslink::TraceText(", ") : ", " + word(ow::Loco) + " ") + word(ow::AccelerateTo) + (" " + speed);
         }
     } else if (!requested && !loco.halted) {
         m_host.writeOperationLog(" " + m_host.uiText(303) + " " + std::to_string(r) + m_host.uiText(522) + loco.name +
                                  m_host.uiText(491) + speed);
         haltLoco(loco, step.sequence, delay);
-        result = el ? ", abbremsen" : ", Lok abbremsen";
+        result = (el ? buslink::TraceText(", ") : ", " + word(ow::Loco) + " ") + word(ow::SlowDown);
     }
     if (!result.empty())
         objectLog("Fahrstrasse", r,
-                  "Fahrstrasse " + common::zeroPadded(r, 4) + " anfordern,  Fahrplan  S: " +
-                      std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) + ")  für  " +
-                      loco.name + result);
+                  word(ow::Route) + (" " + common::zeroPadded(r, 4) + " ") + word(ow::Request) + ",  "
+                      + word(ow::Timetable) + ("  S: " + std::to_string(step.sequence) + ", A: "
+                          + std::to_string(step.programCounter) + ")  ")
+                      + word(ow::For) + ("  " + loco.name) + result);
 }
 
 // ---------------------------------------------------------------- buttons, signals, turnouts
@@ -576,7 +603,7 @@ void TimetableObjects::buttonCommand(Step &step)
         return;
     const bool on = step.action.commandId == 57;
     m_host.switchButtonOutput(n, on);
-    objectLog("Taster", n, "Taster " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + (on ? "ein" : "aus"));
+    objectLog("Taster", n, timetableHead(ow::Button, n, step) + "   " + word(on ? ow::On : ow::Off));
 }
 
 void TimetableObjects::signalCommand(Step &step)
@@ -589,7 +616,7 @@ void TimetableObjects::signalCommand(Step &step)
         return;
     diagram::Signal &sig = signals[size_t(n)];
     int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
-    std::string text;
+    buslink::TraceText text;
     switch (a.commandId) {
     case 58: case 59: case 60: case 61: {
         static const char *const kAspects[] = {"HP0", "HP1", "HP2", "SH1"};
@@ -599,7 +626,7 @@ void TimetableObjects::signalCommand(Step &step)
         // a proceed the interlocking refuses, or a signal held at stop over its occupied
         // block, says so.
         const std::string wanted = kAspects[a.commandId - 58];
-        text = "    nicht geschaltet -> " + wanted;
+        text = "    " + word(ow::NotSwitched) + (" -> " + wanted);
         if (aspect < 0)
             break; // a signal of this type cannot show it: it stays as it is
         // Proceed only over blocks no route of another holds; an occupied block holds it at stop.
@@ -615,7 +642,7 @@ void TimetableObjects::signalCommand(Step &step)
         if (!m_host.setSignalAspect(n))
             refusedByGate(buslink::writeRefused(diagram::KindSignal, n));
         if (sig.aspect == aspect)
-            text = "    schalten -> " + wanted;
+            text = "    " + word(ow::Switch) + (" -> " + wanted);
         break;
     }
     case 62:
@@ -628,26 +655,28 @@ void TimetableObjects::signalCommand(Step &step)
             m_host.signalHoldBegan(n);
             mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
-            text = "   anfordern von Lok: " + loco + "   -> ok";
+            text = "   " + word(ow::RequestByLocoColon) + (" " + loco + "   -> ok");
         } else if (sig.requestLoco == loco) {
             pc = a.thenLine;
-            text = "  anfordern -> Ist schon von Lok: " + loco + "  angefordert  -> OK";
+            text = "  " + word(ow::Request) + " -> " + phrase(ow::AlreadyRequestedByLoco, { loco }) + "  -> OK";
         } else {
             pc = a.elseLine;
-            text = "   anfordern von Lok: " + loco + "  -> NICHT OK  (" + sig.requestLoco + ")";
+            text = "   " + word(ow::RequestByLocoColon) + (" " + loco + "  ") + word(ow::NotOkCapitals)
+                + ("  (" + sig.requestLoco + ")");
         }
         break;
     case 63:
         if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindSignal, n, 0, loco, false)) {
             buslink::Interlocking(m_host.layout()).holdSignal(sig, {});
             m_host.signalHoldEnded(n);
-            text = "    freigenen von Lok: " + loco + "   -> OK";
+            text = "    " + word(ow::ReleaseByLocoColon) + (" " + loco + "   -> OK");
         } else {
-            text = "    freigenen von Lok: " + loco + "   -> NICHT OK  (" + sig.requestLoco + ")";
+            text = "    " + word(ow::ReleaseByLocoColon) + (" " + loco + "   ") + word(ow::NotOkCapitals)
+                + ("  (" + sig.requestLoco + ")");
         }
         break;
     }
-    objectLog("Signal", n, "Signal " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "  " + text);
+    objectLog("Signal", n, timetableHead(ow::Signal, n, step) + "  " + text);
 }
 
 void TimetableObjects::turnoutCommand(Step &step)
@@ -662,7 +691,7 @@ void TimetableObjects::turnoutCommand(Step &step)
     diagram::Turnout &t = turnouts[size_t(n)];
     int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
     const int64_t now = m_clock.nowMs();
-    std::string text;
+    buslink::TraceText text;
     const int id = a.commandId;
     if (id == 88 || id == 89) {
         const std::string &loco = a.p2Value;
@@ -675,19 +704,19 @@ void TimetableObjects::turnoutCommand(Step &step)
                 buslink::Interlocking(m_host.layout()).holdTurnout(t, loco);
                 mark(step.sequence, 4, n, loco);
                 pc = a.thenLine;
-                text = "-> anfordern von Lok  " + loco + "   OK";
+                text = "-> " + word(ow::RequestByLoco) + ("  " + loco + "   OK");
             } else if (t.requestLoco == loco) {
                 pc = a.thenLine;
-                text = "-> ist anfordert von Lok  " + loco + "   OK";
+                text = "-> " + word(ow::IsRequestedByLoco) + ("  " + loco + "   OK");
             } else {
                 pc = a.elseLine;
-                text = "-> NICHT anfordern von " + loco + "  (" + t.requestLoco + ")";
+                text = "-> " + word(ow::NotRequestBy) + (" " + loco + "  (" + t.requestLoco + ")");
             }
         } else if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindTurnout, n, 0, loco, false)) {
             buslink::Interlocking(m_host.layout()).holdTurnout(t, {});
-            text = "-> freigeben von Lok " + loco + "   OK";
+            text = "-> " + word(ow::ReleaseByLoco) + (" " + loco + "   OK");
         } else {
-            text = "-> NICHT freigeben von " + loco + "  (" + t.requestLoco + ")";
+            text = "-> " + word(ow::NotReleaseBy) + (" " + loco + "  (" + t.requestLoco + ")");
         }
     } else {
         const char w = a.p2Value.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(a.p2Value[0])));
@@ -712,7 +741,7 @@ void TimetableObjects::turnoutCommand(Step &step)
             return;
         }
         const int mode = id - 90;   // 0 straight, 1 diverging, 2 the other way
-        text = mode == 0 ? "-> gerade" : mode == 1 ? "-> ab" : "-> umschalten";
+        text = "-> " + word(mode == 0 ? ow::Straight : mode == 1 ? ow::Diverging : ow::Toggle);
         // Asked as the sequence's loco with its marks: never under a route, a hold of another
         // loco or a train that is not its own; a refused switch (by the gate or the bus) goes
         // on with the next line, without a wait.
@@ -727,7 +756,7 @@ void TimetableObjects::turnoutCommand(Step &step)
             answer = m_host.switchTurnout(n, mode, who);
         if (refusedByGate(answer)) {
             text += "  -> " + refusalLine(answer);
-            objectLog("Weiche", n, "Weiche " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+            objectLog("Weiche", n, timetableHead(ow::Turnout, n, step) + "   " + text);
             return;
         }
         if (w == 'W' || w == 'T') {
@@ -735,10 +764,10 @@ void TimetableObjects::turnoutCommand(Step &step)
                 return;
             wait = now + int64_t(std::max(0, ValInt(a.p3Value))) * 100;
             step.advance = false;
-            text += ". Timer auf " + std::to_string(wait);
+            text += ". " + word(ow::TimerAt) + (" " + std::to_string(wait));
         }
     }
-    objectLog("Weiche", n, "Weiche " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+    objectLog("Weiche", n, timetableHead(ow::Turnout, n, step) + "   " + text);
 }
 
 // ---------------------------------------------------------------- turntables, LEDs, crossings
@@ -759,18 +788,18 @@ void TimetableObjects::turntableCommand(Step &step)
         return;
     }
     int value = 0;
-    std::string text;
+    buslink::TraceText text;
     switch (a.commandId) {
-    case 93: value = 4, text = " -> 180 Grad drehen"; break;
-    case 94: value = 8, text = " -> 180 Grad drehen"; break;
-    case 95: value = 0, text = " -> stopp"; break;
+    case 93: value = 4, text = " -> " + word(ow::TurnHalfCircle); break;
+    case 94: value = 8, text = " -> " + word(ow::TurnHalfCircle); break;
+    case 95: value = 0, text = " -> " + word(ow::Stop); break;
     case 96: value = 191, text = " -> sync."; break;
-    default: value = pos + 192, text = " -> auf Position " + std::to_string(pos); break;
+    default: value = pos + 192, text = " -> " + word(ow::ToPosition) + (" " + std::to_string(pos)); break;
     }
     if (refusedWrite(m_host.timetableBusWrite(table.busLine, table.address, value, step.sequence, step.programCounter,
                                               requester(step, {}))))
         return;
-    objectLog("Drehscheibe", t, "Drehscheibe " + common::zeroPadded(t, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+    objectLog("Drehscheibe", t, timetableHead(ow::Turntable, t, step) + "   " + text);
 }
 
 void TimetableObjects::ledCommand(Step &step)
@@ -783,7 +812,7 @@ void TimetableObjects::ledCommand(Step &step)
     leds[size_t(n)].state = on ? 1 : 0;
     m_host.switchLed(n, on);
     m_host.drawLed(n);
-    objectLog("LED", n, "LED " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + (on ? "-> ein" : "-> aus"));
+    objectLog("LED", n, timetableHead(ow::Led, n, step) + "   -> " + word(on ? ow::On : ow::Off));
 }
 
 void TimetableObjects::crossingCommand(Step &step)
@@ -793,28 +822,28 @@ void TimetableObjects::crossingCommand(Step &step)
     if (!inRange(c, 1, 32) || !exists(crossings, c) || crossings[size_t(c)].partCount <= 0)
         return;
     int32_t &counter = crossings[size_t(c)].closeCounter;
-    std::string text;
+    buslink::TraceText text;
     if (step.action.commandId == 129) {
         ++counter;
-        text = "zu. Zähler = " + std::to_string(counter);
+        text = word(ow::BarriersClosed) + ". " + word(ow::Counter) + (" = " + std::to_string(counter));
         if (counter == 1) {
             m_host.switchButtonOutput(kFirstBarrierButton + c, true);
-            text += " -> zu ";
+            text += " -> " + word(ow::BarriersClosed) + " ";
         } else {
-            text += " -> ist schon zu";
+            text += " -> " + word(ow::AlreadyClosed);
         }
     } else {
         if (counter > 0)
             --counter;
-        text = "auf.  Zähler = " + std::to_string(counter);
+        text = word(ow::BarriersOpen) + ".  " + word(ow::Counter) + (" = " + std::to_string(counter));
         if (counter == 0) {
             m_host.switchButtonOutput(kFirstBarrierButton + c, false);
-            text += " -> auf";
+            text += " -> " + word(ow::BarriersOpen);
         } else {
-            text += " -> bleibt zu";
+            text += " -> " + word(ow::StaysClosed);
         }
     }
-    objectLog("Schranke", c, "Schranke " + common::zeroPadded(c, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+    objectLog("Schranke", c, timetableHead(ow::Crossing, c, step) + "   " + text);
 }
 
 // ---------------------------------------------------------------- text displays

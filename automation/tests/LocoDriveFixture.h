@@ -127,7 +127,7 @@ struct FakeDesk final : LocoCommandServices, AutoDriveHost, common::LogSink {
     void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
     const diagram::Layout *layout() const override { return &layoutData; }
     bool objectLogFollowsLoco(const std::string &name) const override { return name == "BR 218"; }
-    void logObjectEvent(const std::string &text) override { objectLines.push_back(text); }
+    void logObjectEvent(const buslink::TraceText &text) override { objectLines.push_back(text.filed); }
     bool soundAvailable() const override { return sound; }
     void playWhistle(const std::string &file) override { whistles.push_back(file); }
     int locoDelaySetting() const override { return lDelay; }

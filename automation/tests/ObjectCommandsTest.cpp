@@ -45,7 +45,12 @@ struct FakeObjectHost final : ObjectCommandHost {
     void drawLed(int led) override { calls.push_back("draw led " + std::to_string(led)); }
     void sendNetTextMessage(int number, int state, const std::string &text) override { net.push_back({number, state, text}); }
     bool objectLogFollows(const std::string &, int) const override { return follows; }
-    void logObjectEvent(const std::string &text) override { objectLines.push_back(text); }
+    void logObjectEvent(const buslink::TraceText &text) override
+    {
+        objectLines.push_back(text.filed);
+        shownLines.push_back(text.shown);
+    }
+    std::vector<std::string> shownLines; // the object protocol window's form of objectLines
     void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
     // "T" + the number, or the texts of a language file a test points it at.
     const common::LanguageTexts *texts = nullptr;
@@ -695,6 +700,32 @@ TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
     at(1, 1, 129, "2");
     EXPECT_TRUE(objectTurn(1));
     EXPECT_TRUE(host.calls.empty());
+}
+
+// On an English desk the object protocol's window gets a timetable command's line in
+// English, its file the German line.
+TEST_F(ObjectCommandsTest, ObjectLinesAreShownInTheDesksLanguageAndFiledInGerman)
+{
+    host.texts = &shippedDeskTexts(2);
+    struct Case {
+        int id;
+        const char *number, *shown, *filed;
+    } const cases[] = {
+        { 90, "2", "Turnout 002,  Timetable  S: 1, A: 1)   -> straight", "Weiche 002,  Fahrplan  S: 1, A: 1)   -> gerade" },
+        { 99, "3", "LED 003,  Timetable  S: 1, A: 1)   -> on", "LED 003,  Fahrplan  S: 1, A: 1)   -> ein" },
+        { 57, "5", "Button 005,  Timetable  S: 1, A: 1)   on", "Taster 005,  Fahrplan  S: 1, A: 1)   ein" },
+        { 129, "1", "Level crossing 001,  Timetable  S: 1, A: 1)   closed. counter = 1 -> closed ",
+          "Schranke 001,  Fahrplan  S: 1, A: 1)   zu. Z\xC3\xA4hler = 1 -> zu " },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filed);
+        host.shownLines.clear();
+        host.objectLines.clear();
+        at(1, 1, c.id, c.number);
+        objectTurn(1);
+        EXPECT_EQ(host.shownLines, std::vector<std::string> { c.shown });
+        EXPECT_EQ(host.objectLines, std::vector<std::string> { c.filed });
+    }
 }
 
 TEST_F(ObjectCommandsTest, TextDisplaysShowTheirTextInEveryPlace)

@@ -60,7 +60,8 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     if (!t)
         return;
     const bool set = bitOf(value, bit);
-    auto head = [&] { return "Weiche " + threeDigits(number) + place(line, address, bit); };
+    auto head = [&] { return word(object_word::Turnout) + (" " + threeDigits(number) + place(line, address, bit)); };
+    auto position = [&](bool diverging) { return word(diverging ? object_word::Diverging : object_word::Straight); };
 
     if (diagram::turnoutShownByFeedback(*t, m_settings.rmAus)) {
         // The feedback bit decides the position shown; the switching bit is what the turnout was
@@ -70,8 +71,10 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
         const bool diverging = diagram::turnoutPositionFromBit(*t, set, m_settings.drehen) == 1;
         t->commandedPosition = diverging ? 1 : 0;
         objectLog("Weiche", number, [&] { return
-                  head() + "),  wurde gestellt, phy. Bit " + (set ? "1" : "0") + (wd ? " (+wd, " : " (-wd, ")
-                      + (gwd ? "+gwd)" : "-gwd)") + (diverging ? "  -> ab" : "  -> gerade"); });
+                  head() + "),  " + word(object_word::WasSet) + ", " + word(object_word::PhysicalBit)
+                      + (std::string(set ? " 1" : " 0") + (wd ? " (+wd, " : " (-wd, ") + (gwd ? "+gwd)" : "-gwd)")
+                          + "  -> ")
+                      + position(diverging); });
         return;
     }
 
@@ -82,7 +85,9 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
             + (m_settings.drehen ? " +umdrehen" : " -umdrehen");
     }
     t->shownPosition = diverging ? 1 : 0;
-    objectLog("Weiche", number, [&] { return head() + "), phy. bit " + state + (diverging ? " -> ab" : " -> gerade"); });
+    objectLog("Weiche", number, [&] {
+        return head() + "), " + word(object_word::PhysicalBitLower) + (" " + state + " -> ") + position(diverging);
+    });
 
     if (t->coupledTurnout > 0 && !m_holdCoupled)
         followCoupledTurnout(number, line, address, value, t->shownPosition);
@@ -142,11 +147,12 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
     const bool set = bitOf(value, bit);
     const bool inverted = turnoutInverted(*t);
     const bool diverging = set == inverted;
-    std::string text = std::string(set ? "1" : "0") + (inverted ? " (+wd)" : " (-wd)")
-        + (diverging ? "  -> ab" : "  -> gerade");
+    const TraceText text = std::string(set ? "1" : "0") + (inverted ? " (+wd)" : " (-wd)") + "  -> "
+        + word(diverging ? object_word::Diverging : object_word::Straight);
     t->shownPosition = diverging ? 1 : 0;
     objectLog("Weiche", number, [&] { return
-              "Weiche " + threeDigits(number) + place(line, address, bit) + "),  Rückmeldung, phy. Bit " + text; });
+              word(object_word::Turnout) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
+                  + word(object_word::Feedback) + ", " + word(object_word::PhysicalBit) + " " + text; });
 
     if (m_settings.feedbackChecking) {
         if (t->pendingCheck != 0) {
@@ -261,7 +267,8 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         }
     }
     objectLog("Signal", number, [&] { return
-              "Signal " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit(s) " + text; });
+              word(object_word::Signal) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
+                  + word(object_word::WasSet) + (".  Bit(s) " + text); });
     m_drawer->drawSignal(number, 1);
     if (r == 2 || r == 5)
         m_drawer->drawSignal(s->partnerSignal, 1);
@@ -420,22 +427,23 @@ void BusEvaluator::evaluateButton(int number, int line, int address, int bit, in
     if (number < 1 || number >= int(m_layout.buttons.size()))
         return;
     diagram::PushButton &b = m_layout.buttons[size_t(number)];
-    std::string text;
+    TraceText text;
     if (bitOf(value, bit)) {
         b.state = 1;
-        text = "1  -> ein";
+        text = "1  -> " + word(object_word::On);
         if (b.resetTime > 0) {
             b.pendingReset = m_switching->scheduleMomentaryReset(number, m_clock.nowMs() + b.resetTime);
-            text += ", Rückstellzeit " + std::to_string(b.resetTime);
+            text += ", " + word(object_word::ResetTime) + (" " + std::to_string(b.resetTime));
         }
     } else {
         b.state = 0;
-        text = "0  -> aus";
+        text = "0  -> " + word(object_word::Off);
     }
     m_drawer->drawButton(number, 0);
     if (number <= diagram::LastPlainButton)
         objectLog("Taster", number, [&] { return
-                  "Taster " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit " + text; });
+                  word(object_word::Button) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
+                      + word(object_word::WasSet) + ".  Bit " + text; });
 }
 
 void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int value)
@@ -472,18 +480,19 @@ void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int
             else if (want == '0')
                 match = !bitOf(value, bit);
         }
-        std::string text;
+        TraceText text;
         if (match && b.state == 0) {
             b.state = 1;
             m_drawer->drawButton(n, 0);
-            text = "-> ein";
+            text = "-> " + word(object_word::On);
         } else if (!match && b.state == 1) {
             b.state = 0;
             m_drawer->drawButton(n, 0);
-            text = "-> aus";
+            text = "-> " + word(object_word::Off);
         }
         objectLog("Taster", m, [&] { return
-                  "Taster-Multi " + threeDigits(m) + place(line, address, lowest) + "),  wurde gestellt   " + text; });
+                  word(object_word::MultiButton) + (" " + threeDigits(m) + place(line, address, lowest) + "),  ")
+                      + word(object_word::WasSet) + "   " + text; });
     }
 }
 
@@ -496,8 +505,9 @@ void BusEvaluator::evaluateLed(int number, int line, int address, int bit, int v
     led.state = set ? 1 : 0;
     m_drawer->updateLedImage(number);
     objectLog("LED", number, [&] { return
-              "LED " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit: "
-                  + (set ? "1   -> ein" : "0   -> aus"); });
+              word(object_word::Led) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
+                  + word(object_word::WasSet) + (set ? ".  Bit: 1   -> " : ".  Bit: 0   -> ")
+                  + word(set ? object_word::On : object_word::Off); });
 }
 
 // ---------------------------------------------------------------- turntables

@@ -12,26 +12,26 @@ namespace {
 
 struct Transition {
     int to;
-    const char *text;
+    const TraceWord &text; // German in the trace file and the object protocol's file
     int colour;
 };
 
 // Index: the state before (0..5).
 const Transition kOccupied[6] = {
-    {1, "Block: frei      -> belegt", BlockBel},
-    {1, "Block: belegt -> belegt", BlockBel},
-    {3, "Block: angefordert -> belegt + angefordert", BlockBel},
-    {3, "Block: belegt + angefordert -> belegt + angefordert", BlockBel},
-    {5, "Block: anfordert-req -> anfordert-req-belegt", BlockBel},
-    {5, "Block: anfordert-req-belegt -> anfordert-req-belegt", BlockBel},
+    {1, kBlockOccupiedWords[0], BlockBel},
+    {1, kBlockOccupiedWords[1], BlockBel},
+    {3, kBlockOccupiedWords[2], BlockBel},
+    {3, kBlockOccupiedWords[3], BlockBel},
+    {5, kBlockOccupiedWords[4], BlockBel},
+    {5, kBlockOccupiedWords[5], BlockBel},
 };
 const Transition kFree[6] = {
-    {0, "Block: frei -> frei", BlockFrei},
-    {0, "Block: belegt -> frei", BlockFrei},
-    {2, "Block: angefordert -> angefordert", BlockAngef},
-    {2, "Block: angef + belegt -> angefordert", BlockAngef},
-    {4, "Block: angefordert-req -> anforder-req", BlockFrei},
-    {4, "Block: anforder-req-belegt -> anforder-req", BlockFrei},
+    {0, kBlockFreedWords[0], BlockFrei},
+    {0, kBlockFreedWords[1], BlockFrei},
+    {2, kBlockFreedWords[2], BlockAngef},
+    {2, kBlockFreedWords[3], BlockAngef},
+    {4, kBlockFreedWords[4], BlockFrei},
+    {4, kBlockFreedWords[5], BlockFrei},
 };
 
 } // namespace
@@ -62,10 +62,12 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
             + std::to_string(bit + 1);
     };
     objectLog("Block", number, [&] { return
-              "Block " + where() + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei      -> ") + t.text; });
+              word(object_word::Block) + (" " + where() + "),  ") + word(object_word::PhysicalBitLower) + " = "
+                  + word(occupied ? object_word::Occupied : object_word::Free) + (occupied ? " -> " : "      -> ")
+                  + word(t.text); });
     if (m_desk->traceOn())
         m_desk->appendTrace(stamp() + " -  Auswertung für Block:  " + where()
-                            + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text);
+                            + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text.german);
 
     if (occupied) {
         // The train is seen in the block for its present reservation (it may be released

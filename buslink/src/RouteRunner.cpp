@@ -16,6 +16,7 @@ namespace
 {
 
 using route_text::LF;
+namespace ow = object_word;
 
 // The states that take a step, by the requester the step uses.
 bool manualStep(int state) { return state == 1 || state == 3 || state == 7 || state == 10; }
@@ -453,7 +454,7 @@ int RouteRunner::RequestRouteActivation(
         return 0;
     const std::string rrr = common::zeroPadded(route, 3);
     TraceText line = now() + LF + rrr + LF;
-    std::string objText;
+    TraceText objText;
     int result = 0;
     const int s = r->state;
 
@@ -464,7 +465,7 @@ int RouteRunner::RequestRouteActivation(
         const bool defined = routeDefined(route);
         if (s == RouteIdle && defined) {
             line += text(307);
-            objText = std::string("ist aktivierbar") + (timetable == 1 ? "(FP)  " : "(Man)  ") + requester;
+            objText = word(ow::CanActivate) + ((timetable == 1 ? "(FP)  " : "(Man)  ") + requester);
             interlocking().requestRoute(*r, timetable == 1 ? RouteRequestedTimetable : RouteRequestedManual, requester);
             // The timetable sets the flag of its own requests before it asks; a request by
             // hand has it only when it asks to wait.
@@ -477,15 +478,16 @@ int RouteRunner::RequestRouteActivation(
             newRequest(route);
             result = 1;
         } else {
-            std::string reason;
+            TraceText why;
             if (!defined || s == RouteUndefined || s == RouteUndefinedReported)
-                reason = text(604) + text(608);   // "Fahrstrasse gibt es nicht!"
+                why = word(ow::RouteWithBlank) + word(ow::DoesNotExist);   // "Fahrstrasse gibt es nicht!"
             else if (s == RouteRefused)
-                reason = text(607);               // "Nicht aktivierbar"
+                why = word(ow::NotActivatable);
             else if (s >= 1 && s <= 11)
-                reason = text(310 + s);
+                why = word(kRouteStateWords[s - 1]);
+            const std::string reason = why.shown;
             line += text(322) + reason + "    " + word(trace_word::LocoColon) + (" " + requester);
-            objText = "ist nicht aktivierbar da auf: " + reason;
+            objText = word(ow::CannotActivate) + " " + why;
             logRefusal(route, requester, m_requestingForAutoRun, text(303) + " " + rrr + text(785) + text(322) + reason);
         }
     } else {
@@ -498,7 +500,7 @@ int RouteRunner::RequestRouteActivation(
             outcome = Deactivate;
         } else if (manualState) {
             line += text(324) + tail + text(325);
-            objText = text(324) + " - " + text(325);
+            objText = word(ow::TakeBackLoco) + " - " + word(ow::SetByHandLocoRefused);
         } else if (locoState && timetable == 1) {
             line += text(324);
             outcome = Deactivate;
@@ -507,7 +509,7 @@ int RouteRunner::RequestRouteActivation(
             outcome = Break;
         } else if (locoState) {
             line += text(323) + tail + text(327);
-            objText = text(323) + " -  " + text(327);
+            objText = word(ow::TakeBackManual) + " -  " + word(ow::SetForLocoCtrlOnly);
         } else {
             line += text(timetable == 1 ? 324 : 323) + " " + LF + text(303) + LF + rrr + LF + text(329);
         }
@@ -519,10 +521,10 @@ int RouteRunner::RequestRouteActivation(
             line += tail + text(328);
             if (manualState) {
                 interlocking().setRouteState(*r, RouteDeactivatingManual);
-                objText = "aktivieren - manuell";
+                objText = word(ow::ActivateManual);
             } else {
                 interlocking().setRouteState(*r, RouteDeactivatingTimetable);
-                objText = "aktiveren - Fahrplan";
+                objText = word(ow::ActivateTimetable);
             }
             interlocking().setReleaseWhenFree(*r, false);
         } else if (outcome == Break) {
@@ -537,7 +539,7 @@ int RouteRunner::RequestRouteActivation(
     }
 
     if (!objText.empty() && m_ctx.host.objectLogOn() && selects("Fahrstrasse", route))
-        m_ctx.host.logObjectEvent("Fahrstrasse " + rrr + " aktiveren" + std::string(55, ' ') + objText);
+        m_ctx.host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Activate) + std::string(55, ' ') + objText);
     if (m_ctx.trace.visible(route)) {
         m_ctx.trace.addGap();
         m_ctx.trace.addLine(line);
@@ -634,7 +636,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         const diagram::RouteCheckEntry entry = layout.checkEntries[i];
         const int n = entry.element;
         const std::string nnn = common::zeroPadded(n, 3);
-        std::string objText;
+        TraceText objText;
         elementLine.clear();
         bool fail = false;
         if (entry.kind == diagram::KindBlock) {
@@ -644,7 +646,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             const std::string prefix
                 = now() + LF + rrr + LF + text(234) + LF + text(202) + "  " + LF + nnn + "  " + LF;
             const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
-            const std::string blockText = "Block " + nnn;
+            const TraceText blockText = word(ow::Block) + (" " + nnn + "  ");
             // Every block the check passes is held for the requester from here on, so that no
             // other request can take it before the activation reaches it.
             // The release-when-free comes with the activation, which knows the route's.
@@ -663,21 +665,22 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 refusal = text(202) + " " + nnn + " " + text(350) + b->requestLoco;
                 elementLine = prefix + text(350) + b->requestLoco + text(351);
                 if (sel)
-                    objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
+                    objText = blockText + phrase(ow::AlreadyRequestedBy, { b->requestLoco }) + "  "
+                        + word(ow::RequestNotOk);
             };
             switch (b->state) {
             case 0:
                 reserve(4, true);
                 elementLine = prefix + text(349);
                 if (sel)
-                    objText = blockText + "  ist frei   -> Anforderung ok";
+                    objText = blockText + word(ow::IsFree) + "   " + word(ow::RequestOk);
                 break;
             case 2:
                 if (gate().mayReserve(diagram::KindBlock, n, requester).allowed()) {
                     takeOver();
                     elementLine = prefix + text(350) + requester + text(352);
                     if (sel)
-                        objText = blockText + "  ist schon von eigener Lok angefordert  -> Anforderung ok";
+                        objText = blockText + word(ow::RequestedByOwnLoco) + "  " + word(ow::RequestOk);
                 } else {
                     refuseRequested();
                 }
@@ -687,7 +690,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     reserve(3, false);
                     elementLine = prefix + text(382);
                     if (sel)
-                        objText = blockText + "  ist belegt: Rangierblock  -> Anforderung ok";
+                        objText = blockText + word(ow::OccupiedShunting) + "  " + word(ow::RequestOk);
                 } else if (!b->detectedLoco.empty() && b->detectedLoco == requester) {
                     // The requester's own loco stands in the block: reserved like a free block
                     // (tentatively, and occupied), so that the block stays this route's when
@@ -696,13 +699,14 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     interlocking().trainStanding(*b, requester);
                     elementLine = prefix + text(353) + requester + text(352);
                     if (sel)
-                        objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
+                        objText = blockText + word(ow::OccupiedBy) + (" " + b->detectedLoco + "  ") + word(ow::RequestOk);
                 } else {
                     fail = true;
                     refusal = text(202) + " " + nnn + " " + heldBy(353, 771, b->detectedLoco);
                     elementLine = prefix + heldBy(353, 771, b->detectedLoco) + text(351);
                     if (sel)
-                        objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung NICHT ok";
+                        objText
+                            = blockText + word(ow::OccupiedBy) + (" " + b->detectedLoco + "  ") + word(ow::RequestNotOk);
                 }
                 break;
             case 3:
@@ -715,14 +719,15 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     interlocking().trainStanding(*b, requester);
                     elementLine = prefix + text(354) + requester + text(352);
                     if (sel)
-                        objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
+                        objText = blockText + word(ow::OccupiedRequestedBy) + ("  " + b->requestLoco + "  ")
+                            + word(ow::RequestOk);
                 } else {
                     fail = true;
                     refusal = text(202) + " " + nnn + " " + heldBy(354, 772, b->requestLoco);
                     elementLine = prefix + heldBy(350, 772, b->requestLoco) + text(351);
                     if (sel)
-                        objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco
-                            + "  -> Anforderung NICHT ok";
+                        objText = blockText + word(ow::OccupiedRequestedBy) + ("  " + b->requestLoco + "  ")
+                            + word(ow::RequestNotOk);
                 }
                 break;
             case 4:
@@ -750,12 +755,14 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 interlocking().hold(entry.kind, n, requester);
                 elementLine = prefix + text(349);
                 if (sel)
-                    objText = std::string(turnout ? "Weiche " : "Signal ") + nnn + "  ist frei   -> Anforderung ok";
+                    objText = word(turnout ? ow::Turnout : ow::Signal) + (" " + nnn + "  ") + word(ow::IsFree) + "   "
+                        + word(ow::RequestOk);
             } else if (answer.allowed()) {
                 elementLine = prefix + text(350) + requester + text(352);
+                // The file has the turnout's word in lower case here.
                 if (sel)
-                    objText = std::string(turnout ? "weiche " : "Signal ") + nnn + "  schon angefordert von " + *holder
-                        + "   -> Anforderung ok";
+                    objText = (turnout ? TraceText(word(ow::Turnout).shown, "weiche") : word(ow::Signal))
+                        + (" " + nnn + "  ") + word(ow::AlreadyHeldBy) + (" " + *holder + "   ") + word(ow::RequestOk);
             } else {
                 fail = true;
                 refusal = text(turnout ? 203 : 205) + " " + nnn + " " + text(350) + *holder;
@@ -766,12 +773,13 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         }
 
         if (!objText.empty() && host.objectLogOn())
-            host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + ", " + objText);
+            host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Request) + ", " + word(ow::Loco)
+                + (" " + requester + ", ") + objText);
         if (fail) {
             ok = 0;
             break;
         }
-        deskTrace(checkStamp + ", " + objText);
+        deskTrace(checkStamp + ", " + objText.filed);
         if (!elementLine.empty() && visible)
             m_ctx.trace.addLine(elementLine, "   Lok: " + requester);
     }
@@ -800,7 +808,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     }
 
     std::string summary = now() + LF + rrr + LF + text(234) + LF + text(303) + LF + rrr + LF;
-    std::string objText;
+    TraceText objText;
     if (ok == 1) {
         int state = r->state;
         if (r->state == RouteRequestedManual) {
@@ -818,7 +826,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         holdOwnSignalsAtStop(route, requester);
         summary += text(355);
         m_toldAutoRunRefusal[size_t(route)].clear();
-        objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
+        objText += " " + word(ow::CheckOk);
         m_stepCounter = 1;
     } else {
         // Take back this check's own reservations, newest first; nothing that another route or
@@ -842,7 +850,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             }
         }
         summary += text(356);
-        objText = " ----> Anforderung NICHT OK! <----";
+        objText = " " + word(ow::CheckNotOk);
         interlocking().setRouteState(*r, r->state == RouteRequestedManual ? RouteIdle : RouteRefused);
         reportRefusedCheck(route, requester, refusal);
     }
@@ -850,8 +858,9 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     if (visible)
         m_ctx.trace.addLine(summary);
     if (host.objectLogOn() && selects("Fahrstrasse", route) && !objText.empty())
-        host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + "," + std::string(40, ' ') + objText);
-    deskTrace(checkStamp + ", " + objText);
+        host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Request) + ", " + word(ow::Loco)
+            + (" " + requester + "," + std::string(40, ' ')) + objText);
+    deskTrace(checkStamp + ", " + objText.filed);
     return ok;
 }
 
@@ -894,7 +903,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         const diagram::RouteCheckEntry entry = layout.checkEntries[i];
         const int n = entry.element;
         const std::string nnn = common::zeroPadded(n, 3);
-        std::string objText;
+        TraceText objText;
         TraceText tail;
         if (entry.kind == diagram::KindBlock) {
             diagram::Block *b = entryAt(layout.blocks, n);
@@ -925,11 +934,14 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 tail = text(202) + " " + LF + nnn + " " + LF
                     + text(330) + (released.occupied ? " -> " + word(trace_word::Occupied) : TraceText());
                 if (sel)
-                    objText = wasFree ? "Block phy. FREI   -> freigegeben" : "Block phy. BELEGT   -> freigegeben";
+                    objText = word(ow::Block) + " " + word(wasFree ? ow::PhysicallyFree : ow::PhysicallyOccupied)
+                        + "   -> " + word(ow::Released);
             } else if (sel && b->state == 2) {
-                objText = "Block phy. FREI   -> ist von Lok >" + b->requestLoco + "< angefordert";
+                objText = word(ow::Block) + " " + word(ow::PhysicallyFree) + "   -> "
+                    + phrase(ow::RequestedByLoco, { ">" + b->requestLoco + "<" });
             } else if (sel && b->state == 3) {
-                objText = "Block phy. BELEGT   -> ist von Lok " + b->requestLoco + " angefordert";
+                objText = word(ow::Block) + " " + word(ow::PhysicallyOccupied) + "   -> "
+                    + phrase(ow::RequestedByLoco, { b->requestLoco });
             }
             host.sendNetTextMessage(n, b->state, b->requestLoco);
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
@@ -938,6 +950,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             if (!holder)
                 continue;
             const int label = turnout ? 203 : 205;
+            const TraceText kind = word(turnout ? ow::ReleasedTurnout : ow::ReleasedSignal);
             const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
             if (!holder->empty() && mayFree && g.releaseFrees(entry.kind, n, route, owner, everyone)) {
                 if (!turnout && *holder != owner)
@@ -945,16 +958,17 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 interlocking().endHold(entry.kind, n);
                 tail = text(label) + " " + LF + nnn + " " + LF + text(330);
                 if (sel)
-                    objText = text(label) + " " + nnn + "   -> freigegeben";
+                    objText = kind + (" " + nnn + "   -> ") + word(ow::Released);
             } else if (sel) {
-                objText = text(label) + " " + nnn + "   -> NICHT freigegeben    (" + *holder + ")";
+                objText = kind + (" " + nnn + "   -> ") + word(ow::NotReleased) + ("    (" + *holder + ")");
             }
         } else {
             continue;
         }
         if (host.objectLogOn() && !objText.empty())
-            host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + ", " + objText);
-        deskTrace(stamp + objText);
+            host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Release) + ", " + word(ow::Loco)
+                + (" " + requester + ", ") + objText);
+        deskTrace(stamp + objText.filed);
         if (!tail.empty())
             releaseLine(route, head, tail);
     }
@@ -996,8 +1010,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             m_ctx.outputs.signals.holdEnded(s, true);
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
-        host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')
-            + " ----> Strasse wurde freigegeben <----");
+        host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Release) + ", " + word(ow::Loco)
+            + (" " + requester + "," + std::string(50, ' ') + " ") + word(ow::RouteReleased));
     deskTrace(rrr + "   wurde freigegeben von Lok  " + requester);
 }
 

@@ -17,6 +17,7 @@ namespace
 {
 
 using route_text::LF;
+namespace ow = object_word;
 // How often a route's signal element that waits for a turnout's feedback looks again.
 constexpr int64_t kFeedbackPollMs = 50;
 // How long a route element waits for a release of its own requester before it is refused.
@@ -124,8 +125,8 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     if (host.deskTraceOn())
         host.appendDeskTrace(deskStamp() + rrr + " ausführen (aktivieren), Lok  " + requester + ", " + texts.detail);
     if (host.objectLogOn() && !texts.objectLog.empty())
-        host.logObjectEvent(
-            "Fahrstrasse " + rrr + " ausführen (aktivieren), Lok " + requester + ", " + texts.objectLog);
+        host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunActivation) + ", " + word(ow::Loco)
+            + (" " + requester + ", ") + texts.objectLog);
     if (!texts.line.empty() && m_ctx.trace.visible(route)) {
         // The block whose number equals the element's number names who requested it.
         std::string requested;
@@ -265,11 +266,11 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     if (r.autoRunSpeedFlag)
         b.autoRunSpeedFlag = 1;
     if (selects("Fahrstrasse", route) || selects("Block", number))
-        texts.objectLog = "Block " + nnn + " wurde angefordert ";
+        texts.objectLog = word(ow::Block) + (" " + nnn + " ") + word(ow::WasRequested) + " ";
     const std::string name = kBlockStateNames[b.state];
     texts.detail += "(=Block-Zustand-" + name + ")";
     if (!texts.objectLog.empty())
-        texts.objectLog += "(Block-Zustand-" + name + ")";
+        texts.objectLog += word(kBlockStateWords[b.state]);
     m_ctx.host.sendNetTextMessage(number, b.state, b.requestLoco);
     return true;
 }
@@ -300,8 +301,8 @@ void RouteRunner::completeActivation(int route, const std::string &requester)
         m_ctx.trace.addLine(now() + LF + rrr + LF + text(358) + LF + text(303) + LF + rrr + LF + text(346));
     auto &host = m_ctx.host;
     if (host.objectLogOn() && selects("Fahrstrasse", route))
-        host.logObjectEvent("Fahrstrasse " + rrr + " ausführen (aktivieren), Lok " + requester + ","
-            + std::string(30, ' ') + "----> Strasse ist gestellt <----");
+        host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunActivation) + ", " + word(ow::Loco)
+            + (" " + requester + "," + std::string(30, ' ')) + word(ow::RouteIsSet));
     if (host.deskTraceOn())
         host.appendDeskTrace(deskStamp() + rrr + " ausführen (aktivieren), Lok  " + requester
             + ", ----> Strasse ist gestellt <----");
@@ -334,10 +335,10 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
     auto &host = m_ctx.host;
     if (host.deskTraceOn())
         host.appendDeskTrace(
-            deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester + ", " + texts.objectLog);
+            deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester + ", " + texts.objectLog.filed);
     if (host.objectLogOn() && !texts.objectLog.empty())
-        host.logObjectEvent(
-            "Fahrstrasse " + rrr + " ausführen (deaktivieren), Lok " + requester + ", " + texts.objectLog);
+        host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunDeactivation) + ", " + word(ow::Loco)
+            + (" " + requester + ", ") + texts.objectLog);
     if (!texts.line.empty() && m_ctx.trace.visible(route))
         m_ctx.trace.addSplitLine(prefix + texts.line.shown, prefix, texts.line.filed);
 
@@ -364,7 +365,8 @@ void RouteRunner::deactivationBlock(int route, int number, RouteStepTexts &texts
     }
     interlocking().markBlockRequested(b, requester);
     m_ctx.drawer.drawBlock(number, occupiedState(b.state) ? BlockBel : BlockAngef, 1);
-    texts.objectLog = "Block " + nnn + " -> anfordern    Lok: " + requester;
+    texts.objectLog = word(ow::Block) + (" " + nnn + " -> ") + word(ow::Request) + "    " + word(ow::LocoColon)
+        + (" " + requester);
 }
 
 void RouteRunner::completeDeactivation(int route, const std::string &requester)
@@ -381,8 +383,8 @@ void RouteRunner::completeDeactivation(int route, const std::string &requester)
     }
     auto &host = m_ctx.host;
     if (host.objectLogOn() && selects("Fahrstrasse", route))
-        host.logObjectEvent("Fahrstrasse " + rrr + " ausführen (bei deaktivieren), Lok " + requester + ","
-            + std::string(25, ' ') + " ----> Strasse wurde zurückgestellt <----");
+        host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunAtDeactivation) + ", " + word(ow::Loco)
+            + (" " + requester + "," + std::string(25, ' ') + " ") + word(ow::RouteTakenBack));
     if (host.deskTraceOn())
         host.appendDeskTrace(deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester
             + ", ----> Strasse ist gestellt (deakt) <----");
@@ -396,7 +398,7 @@ void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, TraceText &
     line += " : " + text(336) + (set == RouteSet::Activation ? " " : "") + secondsText(route.time, 2) + text(337);
 }
 
-bool RouteRunner::refuseElement(const GateAnswer &answer, bool activation, TraceText &line, std::string &objectLog)
+bool RouteRunner::refuseElement(const GateAnswer &answer, bool activation, TraceText &line, TraceText &objectLog)
 {
     if (answer.allowed())
         return false;
@@ -429,7 +431,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     const bool routeSelected = selects("Fahrstrasse", route);
     auto selected = [&](const char *kindWord) { return routeSelected || selects(kindWord, number); };
     TraceText &line = texts.line;
-    std::string &obj = texts.objectLog;
+    TraceText &obj = texts.objectLog;
 
     switch (kind) {
     case diagram::KindTurnout: {
@@ -448,23 +450,23 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 if (inPlace(0)) {
                     line += text(334);
                     if (selected("Weiche"))
-                        obj = "Weiche " + n + "   ist schon gerade";
+                        obj = word(ow::Turnout) + (" " + n + "   ") + word(ow::AlreadyIs) + " " + word(ow::Straight);
                 } else {
                     line += "-> " + text(217);
                     target = 0;
                     if (selected("Weiche"))
-                        obj = "Weiche " + n + "   schalten  -> gerade";
+                        obj = word(ow::Turnout) + (" " + n + "   ") + word(ow::Switch) + "  -> " + word(ow::Straight);
                 }
             } else if (state == "1") {
                 if (inPlace(1)) {
                     line += text(335);
                     if (selected("Weiche"))
-                        obj = "Weiche " + n + "   ist schon ab";
+                        obj = word(ow::Turnout) + (" " + n + "   ") + word(ow::AlreadyIs) + " " + word(ow::Diverging);
                 } else {
                     line += "-> " + text(216);
                     target = 1;
                     if (selected("Weiche"))
-                        obj = "Weiche " + n + "   schalten  -> ab";
+                        obj = word(ow::Turnout) + (" " + n + "   ") + word(ow::Switch) + "  -> " + word(ow::Diverging);
                 }
             }
             if (target >= 0) {
@@ -500,11 +502,11 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                         || m_ctx.bus.routeWriteWaiting(route, s.busLine, s.address, bits))) {
                     line += text(kAlready[wanted]);
                     if (selected("Signal"))
-                        obj = "Signal " + n + "   ist schon " + kNames[wanted];
+                        obj = word(ow::Signal) + (" " + n + "   ") + word(ow::AlreadyIs) + (" " + std::string(kNames[wanted]));
                 } else {
                     line += "-> " + text(kSwitch[wanted]);
                     if (selected("Signal"))
-                        obj = "Signal " + n + "   schalten  -> " + kNames[wanted];
+                        obj = word(ow::Signal) + (" " + n + "   ") + word(ow::Switch) + ("  -> " + std::string(kNames[wanted]));
                     // A signal leaves stop only over blocks free and reserved for this route.
                     GateAnswer answer;
                     if (diagram::signalShowsProceed(s.type, s.inverted != 0, value))
@@ -529,13 +531,13 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 m_ctx.outputs.buttons.SwitchButtonOutput(number, ButtonOff, kOriginRoute, 1);
             line += text(221);
             if (selected("Taster"))
-                obj = "Taster " + n + "   -> aus";
+                obj = word(ow::Button) + (" " + n + "   -> ") + word(ow::Off);
         } else if (state == "1") {
             if (valid)
                 m_ctx.outputs.buttons.SwitchButtonOutput(number, ButtonOn, kOriginRoute, 1);
             line += text(220);
             if (selected("Taster"))
-                obj = "Taster " + n + "   -> ein";
+                obj = word(ow::Button) + (" " + n + "   -> ") + word(ow::On);
         }
         break;
     }
@@ -548,7 +550,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 layout.leds[size_t(number)].state = on ? 1 : 0;
             line += text(on ? 220 : 221);
             if (selected("LED"))
-                obj = "LED " + n + (on ? "   -> ein" : "   -> aus");
+                obj = word(ow::Led) + (" " + n + "   -> ") + word(on ? ow::On : ow::Off);
         }
         if (valid)
             m_ctx.drawer.updateLedImage(number);
@@ -564,7 +566,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                     diagram::barrierButton(number), close ? ButtonOn : ButtonOff, kOriginRoute, 1);
             line += word(close ? trace_word::BarriersClosed : trace_word::BarriersOpen);
             if (selected("Schranke"))
-                obj = "Schranke " + n + (close ? "   -> zu" : "   -> auf");
+                obj = word(ow::Crossing) + (" " + n + "   -> ") + word(close ? ow::BarriersClosed : ow::BarriersOpen);
         }
         break;
     }
@@ -573,7 +575,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         for (const diagram::DisplayPart &p : diagram::displayPlaces(layout, number))
             host.drawFittedText(p.x, p.y, state, p.textColour, p.boxColour);
         if (routeSelected)
-            obj = "VAnzeige " + n + " -> " + state;
+            obj = word(ow::TextDisplay) + (" " + n + " -> " + state);
         break;
     }
     case diagram::KindSxBit: {
@@ -589,15 +591,16 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         line = text(229) + sep + n + sep + text(344) + std::to_string(busLine) + ",  " + text(211) + ": "
             + std::to_string(number) + ",  " + text(244) + ": " + std::to_string(bit) + " -> " + std::to_string(value);
         if (routeSelected)
-            obj = std::string(activation ? "sx-Adresse " : "SX-Adresse ") + std::to_string(busLine) + ":" + n + ":"
-                + std::to_string(bit);
+            // The file has the word in lower case in the activation's lines.
+            obj = (activation ? TraceText(word(ow::SxAddress).shown, "sx-Adresse") : word(ow::SxAddress))
+                + (" " + std::to_string(busLine) + ":" + n + ":" + std::to_string(bit));
         if (busLine > 8 || number < 0 || number > 127 || bit < 1 || bit > 8)
             break;
         const int old = m_ctx.bus.imageValue(busLine, number);
         const int mask = 1 << (bit - 1);
         const int updated = value != 0 ? (old | mask) : (old & ~mask);
         if (!obj.empty())
-            obj += std::string(value != 0 ? "  setzen    " : "  löschen   ") + binary8(updated);
+            obj += "  " + word(value != 0 ? ow::SetBits : ow::ClearBits) + (value != 0 ? "    " : "   ") + binary8(updated);
         BusWrite write;
         write.line = busLine;
         write.address = number;
@@ -618,7 +621,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             line = text(131) + LF + LF + " " + text(336) + secondsText(ms, 2) + text(337);
         interlocking().setDue(*r, m_ctx.clock.nowMs() + ms);
         if (routeSelected)
-            obj = "Pause " + secondsText(ms, 1) + text(337);
+            obj = word(ow::Pause) + (" " + secondsText(ms, 1) + text(337));
         break;
     }
     case diagram::KindLoco: {
@@ -630,7 +633,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             host.writeOperationLog(common::fillPlaceholders(text(1161), {name, std::to_string(route)}));
             line += word(trace_word::NotFound);
             if (locoSelected)
-                obj = "Lok  " + name + " nicht gefunden!";
+                obj = word(ow::Loco) + ("  " + name + " ") + word(ow::LocoNotFound);
             loco.address = 0;
         }
         if (loco.address >= 1) {
@@ -639,7 +642,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             const std::string step = common::zeroPadded(number, 2);
             line += word(trace_word::RunAtStep) + (" " + step);
             if (locoSelected)
-                obj = "Lok  " + name + "  fahren auf Fs " + step;
+                obj = word(ow::Loco) + ("  " + name + "  ") + word(ow::RunAtStep) + (" " + step);
         }
         break;
     }
@@ -650,7 +653,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             host.handleTurntableInput(diagram::turntableButton(number, 1));
         }
         if (selected("Drehscheibe"))
-            obj = "Drehscheibe " + n + "   -> Position " + state;
+            obj = word(ow::Turntable) + (" " + n + "   -> ") + word(ow::Position) + (" " + state);
         break;
     }
     case diagram::KindSound: {
@@ -664,7 +667,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         case RouteSound::Played:
             line += word(trace_word::Play);
             if (routeSelected)
-                obj = "Sound\\" + file + "    abspielen";
+                obj = word(ow::Sound) + ("\\" + file + "    ") + word(ow::Play);
             break;
         case RouteSound::NotLoaded:
             break;
@@ -672,7 +675,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             host.writeOperationLog(text(492) + file + text(493));
             line += word(trace_word::NotFound);
             if (routeSelected)
-                obj = "Sound\\" + file + "    nicht gefunden";
+                obj = word(ow::Sound) + ("\\" + file + "    ") + word(ow::NotFound);
             break;
         }
         break;
@@ -682,11 +685,11 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         if (!activation && other == route) {
             line = word(trace_word::OwnRouteNotPossible);
             if (routeSelected)
-                obj = "Fahrstrasse " + n + "   -> nicht möglich";
+                obj = word(ow::Route) + (" " + n + "   -> ") + word(ow::NotPossible);
         } else if (state == "0") {
             line = word(trace_word::Release);
             if (routeSelected)
-                obj = "Fahrstrasse " + n + "   -> freigeben";
+                obj = word(ow::Route) + (" " + n + "   -> ") + word(ow::Release);
             // A release is by the holder: a route held for another requester (a loco's own
             // route, another route's call) is not this route's to end.
             if (const std::string holder = heldForOther(other, requester); !holder.empty()) {
@@ -707,10 +710,10 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             if (other == route) {
                 line += word(trace_word::OwnRouteRequestNotPossible);
                 if (routeSelected)
-                    obj = "Fahrstrasse " + n + "   -> nicht möglich";
+                    obj = word(ow::Route) + (" " + n + "   -> ") + word(ow::NotPossible);
             } else {
                 if (routeSelected)
-                    obj = "Fahrstrasse " + n + "   -> anfordern";
+                    obj = word(ow::Route) + (" " + n + "   -> ") + word(ow::Request);
                 // For this route's requester, as this route was asked (by hand or for a loco):
                 // the called routes may share a block with it and with each other, and the
                 // whole is set or taken back as one.

@@ -90,7 +90,7 @@ struct RecordingDesk final : DeskServices {
     {
         return followAll || followed.count({word, number}) > 0;
     }
-    void logObjectEvent(const std::string &text) override { objectLog.push_back(text); }
+    void logObjectEvent(const TraceText &text) override { objectLog.push_back(text.filed); }
     bool traceOn() const override { return traceFile; }
     void appendTrace(const std::string &line) override { trace.push_back(line); }
     std::string timeOfDay() const override { return "12:34:56"; }

@@ -29,7 +29,9 @@ TEST(RouteElement, TurnoutAlreadyInPlaceIsNotSwitchedAndDoesNotWait)
     const auto texts = run(rig, RouteSet::Activation, diagram::KindTurnout, 2, "0");
     EXPECT_EQ(texts.line.shown, "<203>  \n002  \n<334>");
     EXPECT_EQ(texts.detail, texts.line.filed);
-    EXPECT_EQ(texts.objectLog, "Weiche 002   ist schon gerade");
+    EXPECT_EQ(texts.objectLog.filed, "Weiche 002   ist schon gerade");
+    // The protocol window gets the same line with the desk's words.
+    EXPECT_EQ(texts.objectLog.shown, "<710> 002   <1428> <1430>");
     EXPECT_EQ(rig.layout.routes[3].dueTick, 0);
     EXPECT_TRUE(rig.queued().empty());
 
@@ -37,7 +39,8 @@ TEST(RouteElement, TurnoutAlreadyInPlaceIsNotSwitchedAndDoesNotWait)
     rig.layout.routes[3].time = 500;
     const auto switched = run(rig, RouteSet::Activation, diagram::KindTurnout, 2, "1");
     EXPECT_EQ(switched.line.shown, "<203>  \n002  \n-> <216> : <336> 0.50<337>");
-    EXPECT_EQ(switched.objectLog, "Weiche 002   schalten  -> ab");
+    EXPECT_EQ(switched.objectLog.filed, "Weiche 002   schalten  -> ab");
+    EXPECT_EQ(switched.objectLog.shown, "<710> 002   <1429>  -> <1431>");
     EXPECT_EQ(rig.layout.routes[3].dueTick, rig.clock.nowMs() + 500);
     ASSERT_EQ(rig.queued().size(), 1u);
     EXPECT_EQ(rig.queued()[0].originTag, kOriginRoute);
@@ -113,7 +116,7 @@ TEST(RouteElement, SxBitIsQueuedWithTheRouteAndLocked)
     rig.host.selected.insert({ "Fahrstrasse", 3 });
     const auto texts = run(rig, RouteSet::Activation, diagram::KindSxBit, 40, "3%2%1");
     EXPECT_EQ(texts.line.shown, "<229>  \n040  \n<344>2,  <211>: 40,  <244>: 3 -> 1");
-    EXPECT_EQ(texts.objectLog, "sx-Adresse 2:040:3  setzen    00000100");
+    EXPECT_EQ(texts.objectLog.filed, "sx-Adresse 2:040:3  setzen    00000100");
     const auto q = rig.queued();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].line, 2);
@@ -125,7 +128,7 @@ TEST(RouteElement, SxBitIsQueuedWithTheRouteAndLocked)
     EXPECT_TRUE(rig.link.lineLocks().held(2, 40, rig.clock.nowMs() + kEchoLockMs));
     // Clearing in the deactivation set (it takes the place of the set bit still waiting); a
     // line above 8 writes nothing.
-    EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindSxBit, 40, "3%2%0").objectLog,
+    EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindSxBit, 40, "3%2%0").objectLog.filed,
         "SX-Adresse 2:040:3  löschen   00000000");
     run(rig, RouteSet::Activation, diagram::KindSxBit, 40, "3%9%1");
     ASSERT_EQ(rig.queued().size(), 1u);

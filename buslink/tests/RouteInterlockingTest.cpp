@@ -140,7 +140,7 @@ public:
     void drawLed(int) override {}
     void sendNetTextMessage(int, int, const std::string &) override {}
     bool objectLogFollows(const std::string &, int) const override { return false; }
-    void logObjectEvent(const std::string &) override {}
+    void logObjectEvent(const TraceText &) override {}
     void writeOperationLog(const std::string &text) override { m_rig.host.operationLog.push_back(text); }
     std::string uiText(int number) const override { return "<" + std::to_string(number) + ">"; }
     bool traceOn() const override { return false; }

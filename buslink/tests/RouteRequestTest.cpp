@@ -11,11 +11,15 @@ TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
 {
     struct Case {
         int state;
-        std::string reason;
+        std::string reason; // as the trace shows it (the desk's texts)
+        std::string filed; // as the object protocol's file keeps it
     };
+    // The object protocol's file names the state in German whatever the desk's language.
     const std::vector<Case> cases = {
-        { 1, "<311>" }, { 5, "<315>" }, { 6, "<316>" }, { 9, "<319>" }, { 11, "<321>" },
-        { 12, "<604><608>" }, { 13, "<604><608>" }, { 14, "<607>" },
+        { 1, "<311>", "manuell angefordert" }, { 5, "<315>", "ist gestellt (manuell)" },
+        { 6, "<316>", "ist gestellt (Lok)" }, { 9, "<319>", "wird sofort freigegeben" },
+        { 11, "<321>", "Freigabe steht an (Lok)" }, { 12, "<604><608>", "Fahrstrasse gibt es nicht!" },
+        { 13, "<604><608>", "Fahrstrasse gibt es nicht!" }, { 14, "<607>", "Nicht aktivierbar" },
     };
     for (const Case &c : cases) {
         RouteRig rig;
@@ -32,7 +36,7 @@ TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
         EXPECT_EQ(rig.sink.lines[1], "12:34:56\n003\n<305>\n<303>\n003\n<322>" + c.reason + "    <1487> V200");
         ASSERT_EQ(rig.host.objectLog.size(), 1u);
         EXPECT_EQ(rig.host.objectLog[0],
-            "Fahrstrasse 003 aktiveren" + std::string(55, ' ') + "ist nicht aktivierbar da auf: " + c.reason);
+            "Fahrstrasse 003 aktiveren" + std::string(55, ' ') + "ist nicht aktivierbar da auf: " + c.filed);
     }
 }
 
@@ -386,8 +390,9 @@ TEST(RouteRelease, ReleaseLeavesOtherRequestersAndClearsTentativeReservations)
     EXPECT_NE(std::find(log.begin(), log.end(),
                   "Fahrstrasse 001 freigeben, Lok FS001, Block phy. FREI   -> ist von Lok >V200< angefordert"),
         log.end());
+    // The file keeps the turnout's German word whatever the desk's language.
     EXPECT_NE(std::find(log.begin(), log.end(),
-                  "Fahrstrasse 001 freigeben, Lok FS001, <203> 001   -> NICHT freigegeben    (V200)"),
+                  "Fahrstrasse 001 freigeben, Lok FS001, Weiche 001   -> NICHT freigegeben    (V200)"),
         log.end());
     EXPECT_EQ(log.back(),
         "Fahrstrasse 001 freigeben, Lok FS001," + std::string(50, ' ') + " ----> Strasse wurde freigegeben <----");

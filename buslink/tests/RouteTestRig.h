@@ -53,7 +53,7 @@ struct RecordingRouteHost final : RouteHost {
         return selected.count({ word, number }) > 0;
     }
     bool objectLogSelectsLoco(const std::string &name) const override { return selected.count({ "Lok:" + name, 0 }) > 0; }
-    void logObjectEvent(const std::string &text) override { objectLog.push_back(text); }
+    void logObjectEvent(const TraceText &text) override { objectLog.push_back(text.filed); }
     bool deskTraceOn() const override { return traceOn; }
     void appendDeskTrace(const std::string &line) override { deskTrace.push_back(line); }
     void writeOperationLog(const std::string &text) override

@@ -58,7 +58,7 @@ public:
     {
         return m_core.m_monitors->objectProtocol().follows(kindWord, number);
     }
-    void logObjectEvent(const std::string &text) override { m_core.m_monitors->objectProtocol().logEvent(text); }
+    void logObjectEvent(const buslink::TraceText &text) override { m_core.m_monitors->objectProtocol().logEvent(text); }
     void setMonitorCheckBox(int gadget, bool checked) override
     {
         m_core.m_monitors->sxMonitorCheckBox(gadget, checked);
@@ -688,12 +688,16 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::ClickTurnout:
         if (m_outputs->turnouts.SwitchTurnoutManually(c.a1, c.a2, c.a3, c.shift, c.ctrl))
-            logManualSwitch("Weiche", c.a1, "),  Gleisbild                  manuell   -> umschalten");
+            logManualSwitch("Weiche", c.a1,
+                "),  " + word(buslink::object_word::ByDiagramClick) + std::string(18, ' ')
+                    + word(buslink::object_word::Manual) + "   -> " + word(buslink::object_word::Toggle));
         break;
     case cmd::SignalClicked: {
         const auto r = m_outputs->signals.HandleSignalClick(c.a1, c.a2, c.ctrl, c.shift);
         if (r.switched)
-            logManualSwitch("Signal", c.a1, "),  Gleisbild manuell   " + r.text);
+            logManualSwitch("Signal", c.a1,
+                "),  " + word(buslink::object_word::ByDiagramClick) + " " + word(buslink::object_word::Manual)
+                    + ("   " + r.text));
         break;
     }
     case cmd::ToggleLed:
@@ -856,7 +860,12 @@ void DeskCore::execute(const WorkerCommand &c)
 
 // The object protocol's line for a turnout or signal switched by a click on the diagram,
 // when the protocol follows it: "Weiche 005  (1:012:3),  Gleisbild ...".
-void DeskCore::logManualSwitch(const char *kindWord, int number, const std::string &rest)
+buslink::TraceText DeskCore::word(const buslink::TraceWord &fixed) const
+{
+    return buslink::traceWord(fixed, [this](int n) { return m_texts.uiText(n); });
+}
+
+void DeskCore::logManualSwitch(const char *kindWord, int number, const buslink::TraceText &rest)
 {
     ObjectProtocol &protocol = m_monitors->objectProtocol();
     if (!protocol.follows(kindWord, number))
@@ -870,8 +879,10 @@ void DeskCore::logManualSwitch(const char *kindWord, int number, const std::stri
         const auto &s = layout.signals[size_t(number)];
         line = s.busLine, address = s.address, bit = s.bit;
     }
-    protocol.logEvent(std::string(kindWord) + " " + common::zeroPadded(number, 3) + "  (" + std::to_string(line) + ":" +
-                      common::zeroPadded(address, 3) + ":" + std::to_string(bit) + rest);
+    protocol.logEvent(buslink::objectKind(kindWord, [this](int n) { return m_texts.uiText(n); })
+                      + (" " + common::zeroPadded(number, 3) + "  (" + std::to_string(line) + ":"
+                          + common::zeroPadded(address, 3) + ":" + std::to_string(bit))
+                      + rest);
 }
 
 void DeskCore::routeFieldEntered(int route, bool ctrl)

@@ -189,7 +189,7 @@ bool DeskLocos::objectLogFollowsLoco(const std::string &name) const
     return m_core.monitors().objectProtocol().followsLoco(name);
 }
 
-void DeskLocos::logObjectEvent(const std::string &text) { m_core.monitors().objectProtocol().logEvent(text); }
+void DeskLocos::logObjectEvent(const buslink::TraceText &text) { m_core.monitors().objectProtocol().logEvent(text); }
 
 bool DeskLocos::soundAvailable() const { return m_core.timetable().soundAvailable(); }
 

@@ -51,7 +51,7 @@ bool DeskObjects::objectLogFollows(const std::string &kindWord, int number) cons
     return m_core.monitors().objectProtocol().follows(kindWord, number);
 }
 
-void DeskObjects::logObjectEvent(const std::string &text) { m_core.monitors().objectProtocol().logEvent(text); }
+void DeskObjects::logObjectEvent(const buslink::TraceText &text) { m_core.monitors().objectProtocol().logEvent(text); }
 
 void DeskObjects::writeOperationLog(const std::string &text) { m_core.log().WriteOperationLog(text); }
 

@@ -214,13 +214,13 @@ bool ObjectProtocol::selectsLoco(const std::string &name) const
     return m_kind == Loco && !m_loco.empty() && m_loco == name;
 }
 
-void ObjectProtocol::logEvent(const std::string &text)
+void ObjectProtocol::logEvent(const buslink::TraceText &text)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        insertRow(logLine(text, m_rows.size()));
+        insertRow(logLine(text.shown, m_rows.size()));
         if (m_file)
-            writeLine(logLine(text, m_rows.size()));
+            writeLine(logLine(text.filed, m_rows.size()));
     }
     notify();
 }

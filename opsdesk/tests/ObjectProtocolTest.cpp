@@ -131,6 +131,25 @@ TEST_F(ObjectProtocolTest, TheFileMatchesItsGoldenCopy)
     EXPECT_EQ(fileBytes(folder / ObjectProtocol::kFileName), fileBytes(fs::path(KV_TEST_DATA_DIR) / "ObjectProtocolBlock7.txt"));
 }
 
+// A line carries two forms: the list shows the desk's language, the file keeps German (in
+// code page 1252); time, tick count and row count are laid out alike in both.
+TEST_F(ObjectProtocolTest, TheListShowsTheShownFormTheFileTheFiledForm)
+{
+    protocol.choose(ObjectProtocol::Route, "1", true, limits);
+    ASSERT_TRUE(protocol.switchFile(true));
+    clock.set(1234567890123);
+    protocol.logEvent(buslink::TraceText("Route 001 run (activation), Loco Köf, Turnout 002   switch  -> straight",
+                                         "Fahrstrasse 001 ausführen (aktivieren), Lok Köf, Weiche 002   schalten  -> gerade"));
+    EXPECT_EQ(protocol.rows()[0], "09:05:07    567890123    000003     Route 001 run (activation), Loco Köf, "
+                                  "Turnout 002   switch  -> straight");
+    protocol.stop();
+    const std::string bytes = fileBytes(folder / ObjectProtocol::kFileName);
+    EXPECT_NE(bytes.find("\r\n\r\n09:05:07    567890123    000004     Fahrstrasse 001 ausf\xFChren (aktivieren), Lok "
+                         "K\xF6" "f, Weiche 002   schalten  -> gerade\r\n\r\n"),
+              std::string::npos)
+        << bytes;
+}
+
 TEST_F(ObjectProtocolTest, AFileThatCannotBeCreatedIsReportedInTheList)
 {
     protocol.setFolder((folder / "missing").string());

@@ -5,6 +5,7 @@
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableLogLines.h"
 #include "automation/TimetableRunner.h"
+#include "buslink/ObjectWords.h"
 #include "platform/Clock.h"
 
 #include <string>
@@ -29,7 +30,8 @@ public:
     virtual const diagram::Layout *layout() const = 0;
     // The object log follows the loco of this name ("Lok").
     virtual bool objectLogFollowsLoco(const std::string &name) const = 0;
-    virtual void logObjectEvent(const std::string &text) = 0;
+    // A line of the object protocol: shown in the desk's language, filed in German.
+    virtual void logObjectEvent(const buslink::TraceText &text) = 0;
     virtual bool soundAvailable() const = 0;
     // The loco's whistle sound file, played once as sound 1.
     virtual void playWhistle(const std::string &file) = 0;
@@ -89,7 +91,9 @@ private:
     bool validSequence(int s) const { return s >= 1 && s <= kSequenceCount; }
     void releaseCommand(Step &step, const std::string &name);
     int speedDelay(const LocoEntry &loco, int given, int least) const;
-    void objectLog(const std::string &name, int s, int pc, const std::string &text);
+    void objectLog(const std::string &name, int s, int pc, const buslink::TraceText &text);
+    // A fixed word of an object-log line: the desk's language shown, German filed.
+    buslink::TraceText word(const buslink::TraceWord &fixed) const;
     std::string lineTag(int s, int pc) const;
     TextByNumber texts() const
     {

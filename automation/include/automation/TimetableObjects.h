@@ -3,6 +3,7 @@
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableRunner.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/ObjectWords.h"
 #include "platform/Clock.h"
 
 #include <array>
@@ -40,7 +41,8 @@ public:
     virtual void sendNetTextMessage(int number, int state, const std::string &text) = 0;
     // The object log follows this object ("Block", "Fahrstrasse", "Weiche", ... and number).
     virtual bool objectLogFollows(const std::string &kindWord, int number) const = 0;
-    virtual void logObjectEvent(const std::string &text) = 0;
+    // A line of the object protocol: shown in the desk's language, filed in German.
+    virtual void logObjectEvent(const buslink::TraceText &text) = 0;
     virtual void writeOperationLog(const std::string &text) = 0;
     virtual std::string uiText(int number) const = 0;
     virtual bool traceOn() const = 0;
@@ -106,7 +108,7 @@ private:
     void releaseBlock(Step &step, int block, const std::string &loco);
     void nameBlock(Step &step, int block, const std::string &loco);
     void routeCommand(Step &step);
-    void waitForRoute(Step &step, int route, const std::string &requester, const std::string &head);
+    void waitForRoute(Step &step, int route, const std::string &requester, const buslink::TraceText &head);
     void routeWithStop(Step &step, int route, LocoEntry &loco, int delay);
     void markingCommand(Step &step);
     void buttonCommand(Step &step);
@@ -120,7 +122,12 @@ private:
     void showDisplayText(int display, const std::string &text);
 
     void mark(int sequence, int kind, int number, const std::string &holder);
-    void objectLog(const char *kindWord, int number, const std::string &text);
+    void objectLog(const char *kindWord, int number, const buslink::TraceText &text);
+    // A fixed word of an object-log line: the desk's language shown, German filed.
+    buslink::TraceText word(const buslink::TraceWord &fixed) const;
+    buslink::TraceText phrase(const buslink::TraceWord &fixed, const std::vector<std::string> &values) const;
+    // "Weiche 005,  Fahrplan  S: 2, A: 7)": the head of a timetable command's line.
+    buslink::TraceText timetableHead(const buslink::TraceWord &kind, int number, const Step &step) const;
     // Writes the interlocking gate's refusal to the operation log; true when it refused.
     bool refusedByGate(const buslink::GateAnswer &answer);
     // The same for a byte write, whose refusal by the bus the link logs: true when refused.

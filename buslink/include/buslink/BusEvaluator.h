@@ -183,6 +183,11 @@ private:
         if (m_desk->objectLogFollows(kindWord, number))
             m_desk->logObjectEvent(text());
     }
+    // A fixed word of an object-log line: the desk's language for the window, German for the file.
+    TraceText word(const TraceWord &fixed) const
+    {
+        return traceWord(fixed, [this](int n) { return m_desk->uiText(n); });
+    }
     bool turnoutInverted(const diagram::Turnout &t) const;
 
     template <typename T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buslink/BusTables.h"
+#include "buslink/ObjectWords.h"
 
 #include <array>
 #include <cstdint>
@@ -82,7 +83,7 @@ public:
     virtual void writeOperationLog(const std::string &text) {}
     // Whether the object log follows this object ("Block", "Weiche", "Signal", "Taster", "LED").
     virtual bool objectLogFollows(const std::string &kindWord, int number) const { return false; }
-    virtual void logObjectEvent(const std::string &text) {}
+    virtual void logObjectEvent(const TraceText &text) {}
     virtual bool traceOn() const { return false; }
     virtual void appendTrace(const std::string &line) {}
     virtual std::string timeOfDay() const { return localTimeOfDay(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buslink/BusTables.h"
+#include "buslink/ObjectWords.h"
 
 #include <string>
 
@@ -40,7 +41,7 @@ public:
     virtual bool objectLogOn() const { return false; }
     virtual bool objectLogSelects(const std::string &kindWord, int number) const { return false; }
     virtual bool objectLogSelectsLoco(const std::string &name) const { return false; }
-    virtual void logObjectEvent(const std::string &text) { }
+    virtual void logObjectEvent(const TraceText &text) { }
 
     // The desk trace file; lines come whole, with their tick count in front.
     virtual bool deskTraceOn() const { return false; }

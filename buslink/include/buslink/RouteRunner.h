@@ -76,7 +76,7 @@ enum class RouteCommand { ResetAll, Release, Set, Request, RequestForAutoRun };
 struct RouteStepTexts {
     TraceText line; // the trace's text for the element (list and file)
     std::string detail; // the desk trace's text (activation set)
-    std::string objectLog;
+    TraceText objectLog; // the object protocol's text (window and file)
 };
 
 struct RouteCondition {
@@ -201,6 +201,11 @@ private:
     {
         return traceWord(fixed, [this](int n) { return text(n); });
     }
+    // A fixed phrase with placeholders, filled in both forms.
+    TraceText phrase(const TraceWord &fixed, const std::vector<std::string> &values) const
+    {
+        return filledWord(fixed, [this](int n) { return text(n); }, values);
+    }
     // A text that names who holds a block ("belegt von " + name), or, when no name is known,
     // the text without it ("belegt"): no sentence ends in a dangling "von".
     std::string heldBy(int withName, int withoutName, const std::string &name) const
@@ -213,7 +218,7 @@ private:
     bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
     // A refused turnout or signal element: logged, added to the element's texts and noted for
     // the step. False when the answer allows.
-    bool refuseElement(const GateAnswer &answer, bool activation, TraceText &line, std::string &objectLog);
+    bool refuseElement(const GateAnswer &answer, bool activation, TraceText &line, TraceText &objectLog);
     // Writes the gate's refusal to the operation log; false when it refused.
     bool allowed(const GateAnswer &answer);
     // A refused check, told in the operation log when the operator or the timetable asked.

@@ -273,7 +273,9 @@ private:
     void reportBlockState(int block);
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
-    void logManualSwitch(const char *kindWord, int number, const std::string &rest);
+    void logManualSwitch(const char *kindWord, int number, const buslink::TraceText &rest);
+    // A fixed word of an object protocol line: the desk's language shown, German filed.
+    buslink::TraceText word(const buslink::TraceWord &fixed) const;
     void portIcons(int64_t now);
     // Whether a port's state differs from the one its icon shows.
     bool portStateUnshown() const;

@@ -71,7 +71,7 @@ public:
     std::string uiText(int number) const override;
     const diagram::Layout *layout() const override;
     bool objectLogFollowsLoco(const std::string &name) const override;
-    void logObjectEvent(const std::string &text) override;
+    void logObjectEvent(const buslink::TraceText &text) override;
     bool soundAvailable() const override;
     void playWhistle(const std::string &file) override;
     int locoDelaySetting() const override;

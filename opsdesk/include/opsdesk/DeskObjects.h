@@ -28,7 +28,7 @@ public:
     void drawLed(int led) override;
     void sendNetTextMessage(int number, int state, const std::string &text) override;
     bool objectLogFollows(const std::string &kindWord, int number) const override;
-    void logObjectEvent(const std::string &text) override;
+    void logObjectEvent(const buslink::TraceText &text) override;
     void writeOperationLog(const std::string &text) override;
     std::string uiText(int number) const override;
     bool traceOn() const override;

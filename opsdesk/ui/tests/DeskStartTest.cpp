@@ -339,6 +339,136 @@ TEST_F(DeskStartTest, TheRouteTraceAndTheBusMonitorSpeakTheDesksLanguage)
     desk->ExitDesk(3);
 }
 
+// The English desk's object protocol window shows its lines in English, while the file
+// "KALVORA_Objekt_Protokoll.txt" keeps them in German, byte for byte and in the same layout:
+// a route followed while it is requested and set, then a turnout followed while it is
+// switched by a click on the diagram.
+TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman)
+{
+    remakeInEnglish();
+    ASSERT_TRUE(desk->start());
+    desk->HandleMenuCommand(587);
+    ObjectProtocolWindow *window = desk->monitors().objectProtocol();
+    ASSERT_NE(window, nullptr);
+    const ObjectProtocol &protocol = desk->core().monitors().objectProtocol();
+    const fs::path file = folder / ObjectProtocol::kFileName;
+    // Follows the object (kind list entry, number) with the file on; the rows it logged come
+    // back with the file's lines once the file is closed again.
+    struct Logged {
+        std::vector<std::string> rows; // the window's rows of the events, oldest first
+        std::vector<std::string> lines; // the file's lines of the events, as bytes
+    };
+    auto follow = [&](int kind, const char *number, const std::function<void()> &act,
+                      const std::function<bool(const std::string &)> &done) {
+        window->kindList()->setCurrentIndex(kind);
+        window->numberField()->setText(QString::fromLatin1(number));
+        if (!window->watchToggle()->isChecked())
+            window->watchToggle()->click();
+        EXPECT_TRUE(waitFor([&] { return protocol.on(); }));
+        window->fileSwitch()->click();
+        EXPECT_TRUE(waitFor([&] { return protocol.fileOpen(); }));
+        const size_t before = protocol.rows().size();
+        act();
+        const auto finished = [&] {
+            const std::vector<std::string> rows = protocol.rows();
+            return std::any_of(rows.begin(), rows.end() - long(before), done);
+        };
+        EXPECT_TRUE(waitFor(finished, 30000));
+        // The worker waits while the file closes, so that the rows taken are those of the file.
+        const std::vector<std::string> rows = whilePaused(*desk, [&] {
+            window->fileSwitch()->click();
+            return protocol.rows();
+        });
+        EXPECT_FALSE(protocol.fileOpen());
+        // Newest first: the file's closing row, the events, the file's opening row.
+        const common::LanguageTexts &texts = desk->core().texts();
+        const auto closed = std::find(rows.begin(), rows.end(), texts.uiText(716));
+        const auto opened = std::find(closed, rows.end(), texts.uiText(715));
+        EXPECT_NE(opened, rows.end());
+        Logged logged;
+        for (auto row = std::make_reverse_iterator(opened); row != std::make_reverse_iterator(closed + 1); ++row)
+            logged.rows.push_back(*row);
+        std::istringstream in(readAll(file));
+        std::string line;
+        std::vector<std::string> all;
+        while (std::getline(in, line)) {
+            EXPECT_TRUE(!line.empty() && line.back() == '\r') << line;
+            all.push_back(line.substr(0, line.size() - 1));
+        }
+        // The frame: the opening line, an empty line, the events, an empty line, the closing line.
+        EXPECT_GE(all.size(), 4u);
+        if (all.size() >= 4)
+            logged.lines.assign(all.begin() + 2, all.end() - 2);
+        return logged;
+    };
+    const auto text = [](const std::string &line) { return line.size() > 36 ? line.substr(36) : std::string(); };
+    // Each row and file line: time, tick count, row count, then the text; the file counts the
+    // row it adds, the list counted before it.
+    auto sameLayout = [&](const Logged &logged) {
+        ASSERT_EQ(logged.rows.size(), logged.lines.size());
+        for (size_t i = 0; i < logged.rows.size(); ++i) {
+            const std::string &row = logged.rows[i], &line = logged.lines[i];
+            ASSERT_GT(row.size(), 36u) << row;
+            ASSERT_GT(line.size(), 36u) << line;
+            EXPECT_EQ(row.substr(0, 25), line.substr(0, 25));
+            EXPECT_EQ(common::Val(line.substr(25, 6)), common::Val(row.substr(25, 6)) + 1) << row << "\n" << line;
+            EXPECT_EQ(row.substr(31, 5), "     ");
+            EXPECT_EQ(line.substr(31, 5), "     ");
+        }
+    };
+    // No German word of the lines' fixed parts reaches the English window.
+    const char *const german[] = { "Fahrstrasse", "anfordern", "Anforderung", "Strasse", "ausf", "aktivieren",
+        "Weiche", "gerade", "schalten", "Gleisbild", "manuell", "wurde", "frei", "belegt", "ngefordert", "Lok ",
+        "ist ", "-> ein" };
+    auto speaksEnglish = [&](const Logged &logged) {
+        for (const std::string &row : logged.rows)
+            for (const char *word : german)
+                EXPECT_EQ(row.find(word), std::string::npos) << word << " in: " << row;
+    };
+    auto filed = [&](const Logged &logged, const std::string &wanted) {
+        return std::count_if(logged.lines.begin(), logged.lines.end(),
+            [&](const std::string &line) { return text(line) == wanted; });
+    };
+
+    // Route 1, requested by hand: its check, the elements it sets, and that it is set.
+    const Logged route = follow(
+        2, "1", [&] { desk->core().post(WorkerCommand { cmd::RequestRoute, 1, 1 }); },
+        [](const std::string &row) { return row.find("----> Route is set <----") != std::string::npos; });
+    sameLayout(route);
+    speaksEnglish(route);
+    ASSERT_FALSE(route.lines.empty());
+    const std::string requester = whilePaused(*desk, [&] { return desk->core().layout().routes[1].requester; });
+    EXPECT_EQ(filed(route, "Fahrstrasse 001 anfordern, Lok " + requester + "," + std::string(40, ' ')
+                               + "(Man)   ----> Anforderung OK, Strasse kann gestellt werden <----"),
+              1)
+        << text(route.lines.front());
+    EXPECT_EQ(filed(route, "Fahrstrasse 001 ausf\xFChren (aktivieren), Lok " + requester + "," + std::string(30, ' ')
+                               + "----> Strasse ist gestellt <----"),
+              1);
+    EXPECT_EQ(filed(route, "Fahrstrasse 001 ausf\xFChren (aktivieren), Lok " + requester + ", Weiche 001   ist schon gerade"),
+              1);
+    EXPECT_EQ(filed(route, "Fahrstrasse 001 anfordern, Lok " + requester + ", Weiche 001  ist frei   -> Anforderung ok"), 1);
+    for (const std::string &row : route.rows)
+        EXPECT_TRUE(row.find("Route 001 ") != std::string::npos) << row;
+
+    // Turnout 3 (no route holds it), switched by a click on the diagram.
+    const diagram::Turnout t = whilePaused(*desk, [&] { return desk->core().layout().turnouts[3]; });
+    const auto [tx, ty] = pixelOf(diagram::HitTurnout, 3);
+    ASSERT_GE(tx, 0);
+    const std::string place = "(" + std::to_string(t.busLine) + ":" + common::zeroPadded(t.address, 3) + ":";
+    const Logged turnout = follow(
+        8, "3", [&] { desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::NoModifier, false); },
+        [](const std::string &row) { return row.find("change over") != std::string::npos; });
+    sameLayout(turnout);
+    speaksEnglish(turnout);
+    EXPECT_EQ(filed(turnout, "Weiche 003  " + place + std::to_string(t.bit) + "),  Gleisbild                  manuell   -> umschalten"),
+              1);
+    EXPECT_TRUE(std::any_of(turnout.rows.begin(), turnout.rows.end(), [&](const std::string &row) {
+        return text(row) == "Turnout 003  " + place + std::to_string(t.bit) + "),  Diagram                  by hand   -> change over";
+    }));
+    desk->ExitDesk(3);
+}
+
 TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)
 {
     ASSERT_TRUE(desk->start());

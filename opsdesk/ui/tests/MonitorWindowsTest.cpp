@@ -287,10 +287,12 @@ TEST_F(MonitorDeskTest, ObjectProtocolFollowsATurnoutInEnglish)
     auto [x, y] = pixelOf(diagram::HitTurnout, 3);
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
-    // The click's line, among whatever else the turnout reports meanwhile.
+    // The click's line, among whatever else the turnout reports meanwhile, names the turnout
+    // as the kind list does.
+    const QString turnout = QString::fromStdString(desk->core().texts().uiText(710) + " 003");
     const auto logged = [&] {
         for (int row = 0; row < window->list()->count(); ++row)
-            if (window->list()->item(row)->text().contains(QStringLiteral("Weiche 003")))
+            if (window->list()->item(row)->text().contains(turnout))
                 return true;
         return false;
     };
