@@ -1,4 +1,6 @@
 #include "opsdesk/BlockInfo.h"
+
+#include "buslink/ObjectWords.h"
 #include "diagram/LayoutLinks.h"
 #include "buslink/InterlockingGate.h"
 
@@ -28,10 +30,11 @@ const diagram::Block *blockAt(const diagram::Layout &layout, int block)
 }
 
 // The object log hears of a block only when it follows that block.
-void logBlockEvent(BlockRequestHost &host, int block, const std::string &text)
+void logBlockEvent(BlockRequestHost &host, int block, const buslink::TraceText &text)
 {
     if (host.objectLogWatchesBlock(block))
-        host.LogObjectEvent("Block " + zeroPadded(block, 3) + " -> " + text);
+        host.LogObjectEvent(buslink::traceWord(buslink::object_word::Block, [&](int n) { return host.uiText(n); }) + " "
+                            + zeroPadded(block, 3) + " -> " + text);
 }
 
 const std::string &textOrEmpty(const common::LanguageTexts &texts, int number)
@@ -107,15 +110,16 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
             *refusal = answer;
         return false;
     }
-    std::string logText;
+    const auto ui = [&](int n) { return host.uiText(n); };
+    buslink::TraceText logText;
     BlockColour colour;
     if (b->state == 0) {
         buslink::Interlocking(layout).requestBlock(*b, 2, loco, false);
-        logText = "von Lok " + loco + " (war frei - über manuelle Anforderung)";
+        logText = buslink::filledWord(buslink::object_word::ManualRequestWasFree, ui, {loco});
         colour = BlockColour::Requested;
     } else if (b->state == 1 && occupiedAllowed) {
         buslink::Interlocking(layout).requestBlock(*b, 3, loco, false);
-        logText = "von Lok " + loco + " (war belegt - über manuelle Anforderung)";
+        logText = buslink::filledWord(buslink::object_word::ManualRequestWasOccupied, ui, {loco});
         colour = BlockColour::Occupied;
     } else {
         return false;
@@ -141,13 +145,17 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
         !answer.allowed())
         return answer;
 
-    std::string logText = "Freigabe (über manuelle Anforderung)";
+    const auto ui = [&](int n) { return host.uiText(n); };
+    buslink::TraceText logText = buslink::traceWord(buslink::object_word::ManualRelease, ui);
     // A block in none of the requested states keeps its state and is redrawn in the
     // colour that state gives.
     BlockColour colour = BlockColour::ByState;
     if (buslink::Interlocking(layout).releaseBlock(*b).released) {
         colour = b->state == 1 ? BlockColour::Occupied : BlockColour::Free;
-        logText += b->state == 1 ? "    ist belegt" : "    ist frei";
+        logText += "    "
+            + buslink::traceWord(b->state == 1 ? buslink::object_word::ManualReleaseOccupied
+                                               : buslink::object_word::ManualReleaseFree,
+                                 ui);
     }
     host.drawBlock(block, colour);
     if (notify)

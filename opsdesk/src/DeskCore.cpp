@@ -149,6 +149,11 @@ public:
     {
         m_core.m_netServer->SendNetTextMessage(number, value, text);
     }
+    bool objectLogWatchesBlock(int block) const override
+    {
+        return m_core.m_monitors->objectProtocol().follows("Block", block);
+    }
+    void LogObjectEvent(const buslink::TraceText &text) override { m_core.m_monitors->objectProtocol().logEvent(text); }
 
     // ---- RouteHost (texts, log and time of day as above)
     void sendNetTextMessage(int block, int state, const std::string &text) override

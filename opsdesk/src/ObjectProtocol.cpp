@@ -218,9 +218,12 @@ void ObjectProtocol::logEvent(const buslink::TraceText &text)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        insertRow(logLine(text.shown, m_rows.size()));
+        // One event, one moment: the row and the file line carry the same time and tick count.
+        const std::tm time = m_localTime();
+        const int64_t ticks = m_clock.nowMs();
+        insertRow(logLine(text.shown, m_rows.size(), time, ticks));
         if (m_file)
-            writeLine(logLine(text.filed, m_rows.size()));
+            writeLine(logLine(text.filed, m_rows.size(), time, ticks));
     }
     notify();
 }
@@ -233,11 +236,10 @@ std::vector<std::string> ObjectProtocol::rows() const
 
 void ObjectProtocol::insertRow(const std::string &row) { m_rows.push_front(row); }
 
-std::string ObjectProtocol::logLine(const std::string &text, size_t count) const
+std::string ObjectProtocol::logLine(const std::string &text, size_t count, const std::tm &t, int64_t ticks) const
 {
-    const std::tm t = m_localTime();
     return common::zeroPadded(t.tm_hour, 2) + ":" + common::zeroPadded(t.tm_min, 2) + ":" +
-           common::zeroPadded(t.tm_sec, 2) + "    " + common::zeroPadded(m_clock.nowMs() % 1000000000, 9) + "    " +
+           common::zeroPadded(t.tm_sec, 2) + "    " + common::zeroPadded(ticks % 1000000000, 9) + "    " +
            common::zeroPadded(int64_t(count % 1000000), 6) + "     " + text;
 }
 

@@ -24,7 +24,7 @@ public:
         net.push_back({number, value, text});
     }
     bool objectLogWatchesBlock(int block) const override { return block == watched; }
-    void LogObjectEvent(const std::string &text) override { objectLog.push_back(text); }
+    void LogObjectEvent(const buslink::TraceText &text) override { objectLog.push_back(text.filed); }
     void writeOperationLog(const std::string &text) override { operationLog.push_back(text); }
     std::vector<std::string> operationLog;
 

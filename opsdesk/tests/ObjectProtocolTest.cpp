@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +150,35 @@ TEST_F(ObjectProtocolTest, TheListShowsTheShownFormTheFileTheFiledForm)
                          "K\xF6" "f, Weiche 002   schalten  -> gerade\r\n\r\n"),
               std::string::npos)
         << bytes;
+}
+
+// One event is one moment: the row and the file line carry the same time and tick count even
+// where the clock moves on between two readings (a busy machine; the sanitized build showed it).
+TEST_F(ObjectProtocolTest, TheRowAndTheFileLineOfAnEventCarryTheSameMoment)
+{
+    struct MovingClock final : platform::Clock {
+        mutable std::atomic<int64_t> now{5000};
+        int64_t nowMs() const override { return now.fetch_add(1); }
+        void sleepMs(int64_t) override {}
+    } moving;
+    int second = 0;
+    ObjectProtocol ticking{moving, [this](int n) { return texts.uiText(n); }, [&] {
+                               std::tm t{};
+                               t.tm_sec = second++;
+                               return t;
+                           }};
+    ticking.setFolder(folder.string());
+    ticking.choose(ObjectProtocol::Block, "7", true, limits);
+    ASSERT_TRUE(ticking.switchFile(true));
+    ticking.logEvent(buslink::TraceText("Block 007 -> shown", "Block 007 -> filed"));
+    const std::string row = ticking.rows()[0];
+    ticking.stop();
+    const std::string bytes = fileBytes(folder / ObjectProtocol::kFileName);
+    const size_t at = bytes.find("Block 007 -> filed");
+    ASSERT_NE(at, std::string::npos) << bytes;
+    ASSERT_GE(at, 36u);
+    const std::string line = bytes.substr(at - 36, 36);
+    EXPECT_EQ(row.substr(0, 25), line.substr(0, 25)) << row << "\n" << line;
 }
 
 TEST_F(ObjectProtocolTest, AFileThatCannotBeCreatedIsReportedInTheList)

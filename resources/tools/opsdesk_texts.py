@@ -870,6 +870,12 @@ OPSDESK += [
 (1383, '(Block-Zustand-Angefordert-Belegt)', '(block state requested-occupied)', '(stato del blocco richiesto-occupato)', '(état du canton demandé-occupé)'),
 (1384, '(Block-Zustand-Angefordert-Request)', '(block state requested-request)', '(stato del blocco richiesto-richiesta)', '(état du canton demandé-demande)'),
 (1385, '(Block-Zustand-Angefordert-Request-Belegt)', '(block state requested-request-occupied)', '(stato del blocco richiesto-richiesta-occupato)', '(état du canton demandé-demande-occupé)'),
+# A block requested or released in the block request window (object protocol).
+(1386, 'von Lok %1 (war frei - über manuelle Anforderung)', 'by loco %1 (was free - manual request)', 'dalla loco %1 (era libero - richiesta manuale)', 'par la loco %1 (était libre - demande manuelle)'),
+(1387, 'von Lok %1 (war belegt - über manuelle Anforderung)', 'by loco %1 (was occupied - manual request)', 'dalla loco %1 (era occupato - richiesta manuale)', 'par la loco %1 (était occupé - demande manuelle)'),
+(1388, 'Freigabe (über manuelle Anforderung)', 'released (manual request)', 'liberato (richiesta manuale)', 'libéré (demande manuelle)'),
+(1389, 'ist belegt', 'is occupied', 'è occupato', 'est occupé'),
+(1390, 'ist frei', 'is free', 'è libero', 'est libre'),
 (1400, 'aktiveren', 'activate', 'attiva', 'activer'),
 (1401, 'ausführen (aktivieren)', 'run (activation)', 'esegui (attivazione)', 'exécuter (activation)'),
 (1402, 'ausführen (deaktivieren)', 'run (deactivation)', 'esegui (disattivazione)', 'exécuter (désactivation)'),

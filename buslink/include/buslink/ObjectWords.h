@@ -173,6 +173,12 @@ inline constexpr TraceWord TakeBackManual { 323, "Auflösung (manuell)" };
 inline constexpr TraceWord TakeBackLoco { 324, "Auflösung (Lok)" };
 inline constexpr TraceWord SetByHandLocoRefused { 325, "von Hand gestellt - Auflösung durch Lok abgelehnt" };
 inline constexpr TraceWord SetForLocoCtrlOnly { 327, "für eine Lok gestellt - Auflösung nur mit Strg" };
+// A block requested or released in the block request window.
+inline constexpr TraceWord ManualRequestWasFree { 1386, "von Lok %1 (war frei - über manuelle Anforderung)" };
+inline constexpr TraceWord ManualRequestWasOccupied { 1387, "von Lok %1 (war belegt - über manuelle Anforderung)" };
+inline constexpr TraceWord ManualRelease { 1388, "Freigabe (über manuelle Anforderung)" };
+inline constexpr TraceWord ManualReleaseOccupied { 1389, "ist belegt" };
+inline constexpr TraceWord ManualReleaseFree { 1390, "ist frei" };
 } // namespace object_word
 
 // The state a route's request finds it in (1..11), by state - 1.
@@ -227,7 +233,9 @@ inline constexpr TraceWord kObjectWords[] = { object_word::Block, object_word::T
     object_word::TimerAt, object_word::TurnHalfCircle, object_word::Stop, object_word::ToPosition,
     object_word::AlreadyClosed, object_word::StaysClosed, object_word::LocoLightOff, object_word::LocoDropAcceleration, object_word::LocoHornOn, object_word::LocoRunAtBlockStep, object_word::LocoRunAtMaxStep, object_word::LocoEmergencyStop, object_word::LocoLightOn, object_word::LocoTurnToBackward, object_word::LocoTurnToForward, object_word::LocoHornOff, object_word::LocoWhistleNoSound, object_word::LocoWhistle, object_word::LocoWhistleActivate, object_word::LocoBackward, object_word::LocoForward, object_word::LocoHornToggle, object_word::LocoLightToOff, object_word::LocoLightToOn, object_word::LocoSusiFunction, object_word::LocoUncouplingDone, object_word::LocoUncouple, object_word::LocoSx2LogOffFailed, object_word::LocoSx2LogOff, object_word::RouteWithBlank, object_word::DoesNotExist,
     object_word::NotActivatable, object_word::TakeBackManual, object_word::TakeBackLoco,
-    object_word::SetByHandLocoRefused, object_word::SetForLocoCtrlOnly };
+    object_word::SetByHandLocoRefused, object_word::SetForLocoCtrlOnly, object_word::ManualRequestWasFree,
+    object_word::ManualRequestWasOccupied, object_word::ManualRelease, object_word::ManualReleaseOccupied,
+    object_word::ManualReleaseFree };
 
 // The kind word the object protocol compares ("Block", "Weiche", ...) as a line names its
 // object: the kind list's entry in the window, the word itself in the file. Another word goes

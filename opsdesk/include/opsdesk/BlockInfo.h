@@ -1,5 +1,7 @@
 #pragma once
 
+#include "buslink/RouteTrace.h"
+
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
 #include "common/Val.h"
@@ -42,9 +44,12 @@ public:
     virtual void drawBlock(int /*block*/, BlockColour /*colour*/) {}
     // Tell the network clients a block's new state and requesting loco.
     virtual void SendNetTextMessage(int /*number*/, int /*value*/, const std::string & /*text*/) {}
-    // Whether the object log follows this block (kind "Block" with this number).
+    // Whether the object log follows this block (kind "Block" with this number), and a line
+    // for it (shown in the desk's language, filed in German).
     virtual bool objectLogWatchesBlock(int /*block*/) const { return false; }
-    virtual void LogObjectEvent(const std::string & /*text*/) {}
+    virtual void LogObjectEvent(const buslink::TraceText & /*text*/) {}
+    // The desk's UI text (the window form of the object log's words).
+    virtual std::string uiText(int /*number*/) const { return {}; }
     // A line of the operation log (shown in the status bar too).
     virtual void writeOperationLog(const std::string & /*text*/) {}
 };

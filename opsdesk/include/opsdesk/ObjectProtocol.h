@@ -73,7 +73,7 @@ public:
 
 private:
     void insertRow(const std::string &row);
-    std::string logLine(const std::string &text, size_t count) const;
+    std::string logLine(const std::string &text, size_t count, const std::tm &time, int64_t ticks) const;
     std::string frameLine(int textNumber) const;
     void writeLine(const std::string &line);
     void closeFile();

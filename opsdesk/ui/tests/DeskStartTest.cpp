@@ -466,6 +466,35 @@ TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman
     EXPECT_TRUE(std::any_of(turnout.rows.begin(), turnout.rows.end(), [&](const std::string &row) {
         return text(row) == "Turnout 003  " + place + std::to_string(t.bit) + "),  Diagram                  by hand   -> change over";
     }));
+
+    // A free block nobody holds, requested for a loco and released again in the block request
+    // window.
+    const int block = whilePaused(*desk, [&] {
+        const diagram::Layout &l = desk->core().layout();
+        for (int n = 1; n < int(l.blocks.size()) && n <= 99; ++n)
+            if (l.blocks[size_t(n)].address > 0 && l.blocks[size_t(n)].state == 0 && l.blocks[size_t(n)].requestLoco.empty()
+                && l.blocks[size_t(n)].detectedLoco.empty())
+                return n;
+        return 0;
+    });
+    ASSERT_GT(block, 0);
+    const std::string nnn = common::zeroPadded(block, 3);
+    const Logged manual = follow(
+        0, nnn.c_str(),
+        [&] {
+            WorkerCommand request{cmd::BlockRequestButton, 1, block, 0};
+            request.s2 = "ICE 3";
+            desk->core().post(request);
+            desk->core().post(WorkerCommand{cmd::BlockRequestButton, 2, block});
+        },
+        [](const std::string &row) { return row.find("released (manual request)") != std::string::npos; });
+    sameLayout(manual);
+    speaksEnglish(manual);
+    EXPECT_EQ(filed(manual, "Block " + nnn + " -> von Lok ICE 3 (war frei - \xFC" "ber manuelle Anforderung)"), 1);
+    EXPECT_EQ(filed(manual, "Block " + nnn + " -> Freigabe (\xFC" "ber manuelle Anforderung)    ist frei"), 1);
+    EXPECT_TRUE(std::any_of(manual.rows.begin(), manual.rows.end(), [&](const std::string &row) {
+        return text(row) == "Block " + nnn + " -> by loco ICE 3 (was free - manual request)";
+    }));
     desk->ExitDesk(3);
 }
 
