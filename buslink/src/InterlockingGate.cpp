@@ -397,6 +397,21 @@ int InterlockingGate::automaticAspect(int signal) const
     return aspect;
 }
 
+bool InterlockingGate::proceedExplained(int signal, bool autoSignals) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s || diagram::signalBlockOccupied(m_layout, *s) || !mayLeadInto(signal).allowed())
+        return false;
+    if (namingHolds(diagram::KindSignal, signal))
+        return true;
+    if (!s->requestLoco.empty() && maySignalLeaveStop(signal, timetableRequest(s->requestLoco)).allowed())
+        return true;
+    if (!autoSignals)
+        return false;
+    const int aspect = automaticAspect(signal);
+    return aspect >= 0 && diagram::signalShowsProceed(s->type, s->inverted != 0, aspect);
+}
+
 bool InterlockingGate::partnerHeld(int partner) const
 {
     const diagram::Signal *p = entryAt(m_layout.signals, partner);

@@ -378,6 +378,19 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
     }
 }
 
+void SignalSwitching::stopUnexplainedProceeds()
+{
+    const int count = int(m_ctx.layout.signals.size()) - 1;
+    for (int n = 1; n <= count; ++n) {
+        diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
+        if (!diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
+            || InterlockingGate(m_ctx.layout).proceedExplained(n, m_ctx.settings.autoSignals))
+            continue;
+        if (storeShown(s, diagram::ShownHp0))
+            SetSignalAspect(n, OriginRoute);
+    }
+}
+
 void SignalSwitching::holdBegan(int signal)
 {
     stopWhereItMayNotLead(signal);

@@ -16,18 +16,22 @@ int signalAspectFromBus(const Layout &layout, int s, const BusValues &bus)
 {
     if (s < 1 || s > SignalCount)
         return 0;
-    const Signal *source = &layout.signals[size_t(s)];
-    if (source->address <= 0) {
-        const int partner = source->partnerSignal;
-        if (partner >= 1 && partner <= SignalCount && layout.signals[size_t(partner)].address > 0)
-            source = &layout.signals[size_t(partner)];
-        else
-            return 0;
-    }
-    const int value = bus.busValue(source->busLine, source->address);
-    const int b = source->bit - 1;
-    const int pattern = (testBit(value, b) ? 1 : 0) | (testBit(value, b + 1) ? 2 : 0);
-    return signalAspectFromPattern(source->type, pattern);
+    const Signal &own = layout.signals[size_t(s)];
+    auto fromBits = [&](const Signal &source) {
+        const int value = bus.busValue(source.busLine, source.address);
+        const int b = source.bit - 1;
+        const int pattern = (testBit(value, b) ? 1 : 0) | (testBit(value, b + 1) ? 2 : 0);
+        return signalAspectFromPattern(source.type, pattern);
+    };
+    if (own.address > 0)
+        return fromBits(own);
+    const int partner = own.partnerSignal;
+    if (partner < 1 || partner > SignalCount || partner == s || layout.signals[size_t(partner)].address <= 0)
+        return 0;
+    // The partner's bits give the partner's aspect; this signal shows what that aspect means,
+    // the way the partner is made to repeat this signal (the same mapping, the other way).
+    const Signal &p = layout.signals[size_t(partner)];
+    return partnerAspect(p, fromBits(p), own);
 }
 
 int turnoutPositionFromBus(const Turnout &t, const BusValues &bus, int rmAus, int drehen)
@@ -62,58 +66,68 @@ int buttonStateFromBus(const PushButton &button, int value)
     return 1;
 }
 
-std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, const ShownStateRules &rules)
+ShownStates shownStatesFromBus(const Layout &layout, const BusValues &bus, const ShownStateRules &rules)
 {
+    ShownStates out;
     if (rules.occupiedBlocks) {
         for (int n = 1; n <= BlockCount; ++n) {
-            Block &b = layout.blocks[size_t(n)];
-            if (b.segmentCount == 0 || b.address == 0 || !blockOccupied(b, bus))
-                continue;
-            if (b.state == 0)
-                HeldAccess::of(b.state) = 1;
-            else if (b.state == 2)
-                HeldAccess::of(b.state) = 3;
+            const Block &b = layout.blocks[size_t(n)];
+            if (b.segmentCount != 0 && b.address != 0 && blockOccupied(b, bus))
+                out.occupiedBlocks.push_back(n);
         }
     }
     for (const TurnoutPart &part : layout.turnoutParts) {
         if (part.turnout < 1 || part.turnout > TurnoutCount)
             continue;
-        Turnout &t = layout.turnouts[size_t(part.turnout)];
-        const int position = turnoutPositionFromBus(t, bus, rules.rmAus, rules.drehen);
+        const int position = turnoutPositionFromBus(layout.turnouts[size_t(part.turnout)], bus, rules.rmAus, rules.drehen);
         if (position >= 0)
-            t.shownPosition = int8_t(position);
+            out.turnouts.emplace_back(part.turnout, position);
     }
     if (rules.signalAspects) {
-        for (const SignalPart &part : layout.signalParts)
-            if (part.signal >= 1 && part.signal <= SignalCount) {
-                Signal &s = layout.signals[size_t(part.signal)];
-                int aspect = signalAspectFromBus(layout, part.signal, bus);
-                // A signal without bits of its own is read from its partner, which repeats it
-                // for reasons of its own too: over its own occupied block it shows stop, as
-                // its switching holds it.
-                if (s.address <= 0)
-                    aspect = signalAspectToShow(layout, s, aspect);
-                HeldAccess::of(s.aspect) = int8_t(aspect);
-            }
+        for (const SignalPart &part : layout.signalParts) {
+            if (part.signal < 1 || part.signal > SignalCount)
+                continue;
+            out.signalAspects.emplace_back(part.signal, signalAspectFromBus(layout, part.signal, bus));
+        }
     }
     for (const ButtonPart &part : layout.buttonParts) {
         if (part.button < 1 || part.button >= ButtonEntries)
             continue;
-        PushButton &b = layout.buttons[size_t(part.button)];
+        const PushButton &b = layout.buttons[size_t(part.button)];
         if (b.address > 0)
-            b.state = int8_t(buttonStateFromBus(b, bus.busValue(b.busLine, b.address)));
+            out.buttons.emplace_back(part.button, buttonStateFromBus(b, bus.busValue(b.busLine, b.address)));
     }
     // A turntable without an address (dropped by the reader) is never asked: the query would
     // go to address 0.
-    std::vector<int> queries;
-    for (int t = 1; t < TurntableEntries; ++t) {
-        Turntable &tt = layout.turntables[size_t(t)];
-        if (turntableUsable(layout, t) && tt.polled == 0) {
-            tt.polled = 1;
-            queries.push_back(t);
-        }
+    for (int t = 1; t < TurntableEntries; ++t)
+        if (turntableUsable(layout, t) && layout.turntables[size_t(t)].polled == 0)
+            out.turntableQueries.push_back(t);
+    return out;
+}
+
+std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, const ShownStateRules &rules)
+{
+    const ShownStates shown = shownStatesFromBus(layout, bus, rules);
+    for (const int n : shown.occupiedBlocks) {
+        Block &b = layout.blocks[size_t(n)];
+        if (b.state == 0)
+            HeldAccess::of(b.state) = 1;
+        else if (b.state == 2)
+            HeldAccess::of(b.state) = 3;
     }
-    return queries;
+    for (const auto &[t, position] : shown.turnouts)
+        layout.turnouts[size_t(t)].shownPosition = int8_t(position);
+    // The signals once the blocks are taken: a signal without bits of its own, repeated by its
+    // partner, shows stop over its own occupied block, as its switching holds it.
+    for (const auto &[n, aspect] : shown.signalAspects) {
+        Signal &s = layout.signals[size_t(n)];
+        HeldAccess::of(s.aspect) = int8_t(s.address <= 0 ? signalAspectToShow(layout, s, aspect) : aspect);
+    }
+    for (const auto &[n, state] : shown.buttons)
+        layout.buttons[size_t(n)].state = int8_t(state);
+    for (const int t : shown.turntableQueries)
+        layout.turntables[size_t(t)].polled = 1;
+    return shown.turntableQueries;
 }
 
 namespace {

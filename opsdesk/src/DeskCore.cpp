@@ -129,10 +129,9 @@ public:
     }
     void refreshDiagram() override
     {
-        if (auto *d = m_core.m_drawer) {
-            m_core.TakeShownStatesFromBus(false);
+        // The redraw only reads: the records follow the bus through the evaluation.
+        if (auto *d = m_core.m_drawer)
             d->refreshDiagram();
-        }
     }
 
     // ---- BlockRequestHost
@@ -366,9 +365,9 @@ std::vector<std::string> DeskCore::takeLayout(const std::string &path, diagram::
                 t, ((m_link.image().get(t.busLine, t.address) >> (t.bit - 1)) & 1) != 0, m_general.drehen));
     loadLocoDatabase(std::string(), prompts);
     std::vector<std::string> messages = layoutLoaded();
-    // With the automatic signals on, the new layout's signals follow their blocks, as the bus
-    // shows them occupied, as soon as the worker runs again.
-    TakeShownStatesFromBus(true);
+    takeStationImage();
+    // With the automatic signals on, the new layout's free signals follow their blocks as soon
+    // as the worker runs again (a stop went out already).
     if (m_switchSettings.autoSignals)
         post(WorkerCommand{cmd::AutomaticSignals, 1});
     return messages;
@@ -498,6 +497,8 @@ std::vector<std::string> DeskCore::readOperatingState()
     m_routes->layoutLoaded();
     for (const auto &line : log.lines())
         m_log.WriteOperationLog(line);
+    // The restored records against what the station shows.
+    takeStationImage();
     return snapshot.messages;
 }
 
@@ -509,17 +510,23 @@ void DeskCore::reportBlockState(int block)
         m_gui->showBlockState(block, st->state, st->requestLoco, st->route);
 }
 
-void DeskCore::TakeShownStatesFromBus(bool occupiedBlocks)
+void DeskCore::takeStationImage()
 {
     const LinkBusValues bus(m_link.image());
-    const diagram::ShownStateRules rules{m_evalSettings.rmAus, m_evalSettings.drehen, occupiedBlocks, true};
+    const diagram::ShownStateRules rules{m_evalSettings.rmAus, m_evalSettings.drehen, true, true};
+    const diagram::ShownStates shown = diagram::shownStatesFromBus(*m_layout, bus, rules);
+    buslink::Interlocking(*m_layout).takeStationImage(shown);
     // A turntable is asked for its position once: the query is queued, put in the image and
     // echo-locked.
-    for (int t : diagram::TakeShownStatesFromBus(*m_layout, bus, rules)) {
+    for (int t : shown.turntableQueries) {
         const diagram::Turntable &tt = m_layout->turntables[size_t(t)];
         m_link.queueWrite(buslink::BusWrite{tt.busLine, tt.address, 0xF0, buslink::kOriginTurntable, 0, 0,
                                             buslink::KindTurntable});
     }
+    // What the station shows is judged at once: a proceed over an occupied block (a turnout
+    // the image shows moved makes a signal guard another block) or one nothing explains goes
+    // to stop now, not when the worker runs again.
+    m_outputs->signals.stopUnexplainedProceeds();
 }
 
 void DeskCore::applyLinkSettings()

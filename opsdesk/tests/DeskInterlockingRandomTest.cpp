@@ -700,10 +700,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         core.addressIndex().RemoveAddressAssignment(KindSignal, 7, bare.busLine, bare.address, bare.bit - 1);
         core.addressIndex().AddElementAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
         core.addressIndex().rebuildSignalLinks(layout);
-        core.TakeShownStatesFromBus(true);
         if (saved)
             core.readOperatingState();
-        core.TakeShownStatesFromBus(true);
         // A block is reserved only for a route that holds what it names, for its requester.
         for (int n = 1; n <= kBlocks; ++n) {
             const diagram::Block &b = layout.blocks[size_t(n)];

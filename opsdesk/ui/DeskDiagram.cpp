@@ -55,7 +55,7 @@ void DeskDiagram::layoutLoaded(int screenWidth, int screenHeight)
 
 void DeskDiagram::redrawAll()
 {
-    m_core.TakeShownStatesFromBus(true);
+    // Only reads: the core took the station's image into the records when the layout came.
     m_drawing.ClearAndRedrawDiagram();
     if (m_view)
         m_view->surfaceChanged();

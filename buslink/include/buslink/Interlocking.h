@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/DiagramState.h"
 #include "diagram/Layout.h"
 
 #include <cstdint>
@@ -108,6 +109,14 @@ public:
     void markBlockRequested(diagram::Block &block, const std::string &requester);
     // The operating state read at start: a block's state and holder as they were saved.
     void restoreBlock(diagram::Block &block, int state, const std::string &holder);
+
+    // The station's image taken up at start and at a reopen (what diagram::shownStatesFromBus
+    // read): a free block its detector reports occupied becomes occupied (0 -> 1, 2 -> 3), each
+    // turnout shows the position its bits give, each signal the aspect its bits give (one
+    // without bits of its own what its partner's bits mean for it, stop over its own occupied
+    // block), each push button its state; the turntables read are marked asked. What the
+    // signals show is judged after it by the rules (SignalSwitching::stopUnexplainedProceeds).
+    void takeStationImage(const diagram::ShownStates &shown);
 
     // --- Turnouts and signals -------------------------------------------------------------
     // The holder of a turnout or signal (a loco, "FS" + route, "SQ" + sequence; empty: nobody).

@@ -208,6 +208,12 @@ public:
     // The automatic rule (automaticAspect) by the record alone: stop while a guarded block is
     // occupied, else proceed; -1 where the type cannot show it or it guards no block.
     static int automaticTarget(const diagram::Layout &layout, const diagram::Signal &s);
+    // Whether a proceed the signal shows has a cause that stands: a route that holds what it
+    // names and names the signal, a holder the signal is held for who may clear it, or, with
+    // the automatic signals on, the automatic rule over its free blocks; never over an occupied
+    // guarded block, and only where it may lead (mayLeadInto). A proceed without one (taken
+    // from the station after a reopen, left by a lost stop) goes to stop.
+    bool proceedExplained(int signal, bool autoSignals) const;
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
     // deactivation's request) or, with newHolder empty, be given back (BF, the request window's
     // release, the marking reset). Refused while a route of another requester holds it, or a

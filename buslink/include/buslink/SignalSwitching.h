@@ -73,6 +73,11 @@ public:
     // reservation number is unchanged since the last run are passed over.
     void stopProceedsIntoChangedBlocks();
 
+    // After the station's image was taken up (start, a reopen, a restored operating state):
+    // every signal whose proceed nothing explains (InterlockingGate::proceedExplained) goes to
+    // stop at once, on the bus.
+    void stopUnexplainedProceeds();
+
     void UpdateAutomaticSignals(int announce);
     void ProcessDelayedSignalAspects();
     const std::deque<DelayedAspect> &delayedAspects() const { return m_delayed; }

@@ -3,6 +3,7 @@
 #include "diagram/Layout.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // What the drawing derives from the bus image and the object records, kept apart from
@@ -27,7 +28,9 @@ inline bool testBit(int value, int bit) { return bit >= 0 && bit < 16 && ((value
 // The block's detector bit (bit 1..8 of its line and address) is set.
 bool blockOccupied(const Block &block, const BusValues &bus);
 
-// The aspect the full redraw gives signal s: from its own bits, else its partner's, else 0.
+// The aspect the full redraw gives signal s: from its own bits; a signal without bits of its
+// own shows what its partner's bits make the partner show, by its own type and inversion;
+// else 0.
 int signalAspectFromBus(const Layout &layout, int signal, const BusValues &bus);
 
 // The position (0 straight, 1 diverging) a turnout's bus bit gives it: read the other way for
@@ -55,6 +58,18 @@ struct ShownStateRules {
     bool occupiedBlocks = true;   // blocks found occupied advance their state
     bool signalAspects = true;    // signal aspects taken from the bus
 };
+
+// What the bus image gives the objects the diagram shows, read and not yet taken: the blocks
+// whose detector reports them occupied, each drawn turnout's position, each drawn signal's
+// aspect, each push button's state, and the turntables still to be asked for their position.
+struct ShownStates {
+    std::vector<int> occupiedBlocks;                 // detector set, in use, with an address
+    std::vector<std::pair<int, int>> turnouts;       // (turnout, position)
+    std::vector<std::pair<int, int>> signalAspects;  // (signal, aspect)
+    std::vector<std::pair<int, int>> buttons;        // (button, state)
+    std::vector<int> turntableQueries;               // usable and not asked yet
+};
+ShownStates shownStatesFromBus(const Layout &layout, const BusValues &bus, const ShownStateRules &rules);
 
 // Takes what the diagram shows from the bus image into the objects, before a full redraw,
 // which only reads them: the turnouts' positions, the signals' aspects and the push

@@ -191,11 +191,12 @@ public:
     std::string diagramPath;
     std::string timetablePath;
 
-    // Before a full redraw of the diagram, which only reads the layout: what it shows of the
-    // bus (turnout positions, aspects, button states and, with occupiedBlocks, occupied
-    // blocks advanced) taken into the layout, and every turntable not asked yet asked for
-    // its position. Worker thread, or the GUI thread while the worker is paused or not running.
-    void TakeShownStatesFromBus(bool occupiedBlocks);
+    // The station's image taken up by the interlocking's owner when a layout is taken or its
+    // operating state read: turnout positions, aspects, button states and occupied blocks from
+    // the bus, every turntable not asked yet asked for its position, and every proceed nothing
+    // explains (over an occupied block, no holder) put to stop on the bus at once. The redraw
+    // only reads. Worker thread, or the GUI thread while the worker is paused or not running.
+    void takeStationImage();
 
     // Takes the bus-line and COM-port set-up of the general preferences into the link.
     void applyLinkSettings();

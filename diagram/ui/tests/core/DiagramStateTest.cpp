@@ -1,5 +1,6 @@
 #include "kvtest/HeldFields.h"
 #include "diagram/DiagramState.h"
+#include "diagram/SignalBits.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,37 @@ TEST(SignalAspectFromBus, PartnerOrNothing)
 
     l->signals[1].partnerSignal = 900;
     EXPECT_EQ(signalAspectFromBus(*l, 1, bus), 0) << "partner out of range";
+}
+
+// A signal without bits of its own shows what its partner shows, whichever of the two is
+// inverted: the partner's bits at stop never make it show proceed, nor the other way round.
+TEST(SignalAspectFromBus, APartnersBitsMeanWhatThePartnerShows)
+{
+    struct Case {
+        int partnerType, partnerInverted, ownType, ownInverted;
+    } cases[] = {
+        {1, 0, 1, 0}, {1, 1, 1, 0}, {1, 0, 1, 1}, {2, 1, 2, 0}, {2, 0, 7, 1}, {3, 1, 2, 0}, {2, 1, 3, 0},
+    };
+    for (const Case &c : cases) {
+        for (const int shown : {int(ShownHp0), int(ShownHp1)}) {
+            auto l = std::make_unique<Layout>();
+            Signal &own = l->signals[1];
+            own.type = int8_t(c.ownType);
+            own.inverted = int8_t(c.ownInverted);
+            own.partnerSignal = 2;
+            Signal &p = l->signals[2];
+            p.type = int8_t(c.partnerType);
+            p.inverted = int8_t(c.partnerInverted);
+            p.busLine = 1;
+            p.address = 20;
+            p.bit = 3;
+            FakeBus bus;
+            bus.values[{1, 20}] = withSignalBits(0, p, signalAspectFor(p.type, p.inverted != 0, shown));
+            EXPECT_EQ(signalShown(own.type, own.inverted != 0, signalAspectFromBus(*l, 1, bus)), shown)
+                << "partner type " << c.partnerType << (c.partnerInverted ? " inverted" : "") << ", own type "
+                << c.ownType << (c.ownInverted ? " inverted" : "") << ", partner shows " << shown;
+        }
+    }
 }
 
 TEST(TurnoutPosition, FromSwitchingOrFeedbackBits)
