@@ -608,6 +608,9 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         write.originTag = kOriginRoute;
         write.timetableSequence = route;
         write.evaluateWhenSent = true;
+        // The bit is the route's element also where a waiting write set it already: the write
+        // keeps its place before the route's later elements whatever merges into it.
+        write.ownBits = mask;
         // A bit of a turnout or signal is the gate's to allow, as the element of that kind.
         if (refuseElement(m_ctx.outputs.writeGatedByte(write, routeRequest(route, requester)), activation, line, obj))
             break;

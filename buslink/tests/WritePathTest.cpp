@@ -435,6 +435,32 @@ TEST(WritePath, ARoutesSignalWriteMergedIntoAnEqualValueStaysTheRoutesAfterLater
     EXPECT_EQ(sendAll(q).elementByteWhenSignal, 0x80);
 }
 
+// A route's SX-bit element whose bit a waiting write of the byte set already (the timetable's
+// byte write, still waiting in its lane) changes no bit itself: it stays the route's element
+// when later values of its byte merge in, so neither carries the byte out after the route's
+// signal.
+TEST(WritePath, ARoutesElementWhoseBitAWaitingWriteSetKeepsItsPlace)
+{
+    for (const int ownBits : {0x80, 0}) {
+        SCOPED_TRACE(ownBits ? "the element names its bit" : "the element names no bit");
+        BusWriteQueue q;
+        ASSERT_EQ(q.append(timetableWrite(1, 21, 0xA0)), BusWriteQueue::Result::Queued);
+        BusWrite element{1, 21, 0xA0, OriginRoute};
+        element.route = 1;
+        element.ownBits = ownBits;
+        ASSERT_EQ(q.append(element), BusWriteQueue::Result::Merged);
+        ASSERT_EQ(q.append(deskWrite(1, 21, 0xA1)), BusWriteQueue::Result::Merged);
+        BusWrite signal{1, 20, 0x20, OriginRoute};
+        signal.route = 1;
+        ASSERT_EQ(q.append(signal), BusWriteQueue::Result::Queued);
+        q.append(deskWrite(1, 21, 0x81));
+        q.append(timetableWrite(1, 21, 0x83));
+        const SentOrder sent = sendAll(q);
+        EXPECT_EQ(sent.elementByteWhenSignal & 0x80, 0x80);
+        EXPECT_EQ(sent.elementByte, 0x83);
+    }
+}
+
 // A write of a byte that went out changed at its sending (a throw refused) leaves the station
 // holding the sent bits: each later waiting write counts from them, so one that sets the bit
 // the station already shows is no throw of its own (judged at its sending as one, it would be

@@ -644,7 +644,10 @@ private:
         // stays the route's write of the signal (it keeps its place before later values).
         if (waiting.originTag == OriginRoute && waiting.route > 0)
             own |= waiting.ownBits & 0xFF;
-        if (own & ~changedNow)
+        // A route's write stays one in the merged write even where no bit is left its own: it
+        // keeps its place before the route's later elements.
+        const bool byRoute = waiting.originTag == OriginRoute && waiting.route > 0;
+        if ((own & ~changedNow) || byRoute)
             merged.earlier.push_back({own & ~changedNow, waiting.requester, waiting.route, waiting.occupiedTurnoutBits,
                                       waiting.originTag == OriginRoute});
     }
