@@ -158,6 +158,7 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     const int changed = oldValue ^ value;
     if (changed == 0)
         return;
+    m_objectProtocolOn = m_desk->objectProtocolOn();
 
     m_evaluating.push_back(Evaluating{line, address, value, 0, value});
     const size_t self = m_evaluating.size() - 1;

@@ -86,6 +86,7 @@ struct RecordingDesk final : DeskServices {
     }
 
     void writeOperationLog(const std::string &text) override { log.push_back(text); }
+    bool objectProtocolOn() const override { return followAll || !followed.empty(); }
     bool objectLogFollows(const std::string &word, int number) const override
     {
         return followAll || followed.count({word, number}) > 0;
