@@ -227,9 +227,10 @@ private:
     bool writtenUnderEvaluation(int line, int address, int value);
     // Set while a write made with Ctrl held is evaluated.
     bool m_holdCoupled = false;
-    // Whether the object protocol is on, as the desk answered at the start of the evaluation
-    // of the byte (the latest one when reactions evaluate further bytes).
+    // Whether the object protocol and the trace file are on, as the desk answered at the start
+    // of the evaluation of the byte (the latest one when reactions evaluate further bytes).
     bool m_objectProtocolOn = false;
+    bool m_traceOn = false;
 };
 
 // A number right-aligned to three digits padded with "0" (longer numbers stay whole).
