@@ -158,6 +158,8 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     const int changed = oldValue ^ value;
     if (changed == 0)
         return;
+    m_objectProtocolOn = m_desk->objectProtocolOn();
+    m_traceOn = m_desk->traceOn();
 
     m_evaluating.push_back(Evaluating{line, address, value, 0, value});
     const size_t self = m_evaluating.size() - 1;
@@ -185,7 +187,7 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
             const AddressAssignment e = cell[i];
             const int rewritten = m_evaluating[self].rewritten;
             const int shown = (value & ~rewritten) | (m_evaluating[self].latest & rewritten);
-            if (m_desk->traceOn())
+            if (m_traceOn)
                 traceEntry(e, line, address, bit, shown);
             Flow f = react(e, line, address, bit, oldValue, shown);
             if (f == Flow::Stop || f == Flow::StopSilently) {

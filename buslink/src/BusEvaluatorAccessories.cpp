@@ -11,6 +11,7 @@
 #include "diagram/TurntableLogic.h"
 
 #include <algorithm>
+#include <span>
 
 namespace buslink {
 
@@ -79,13 +80,12 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     }
 
     const bool diverging = diagram::turnoutPositionFromBit(*t, set, m_settings.drehen) == 1;
-    std::string state;
-    if (diverging) {
-        state = std::string(set ? "1" : "0") + (t->inverted ? ", +dreh" : ", -dreh")
-            + (m_settings.drehen ? " +umdrehen" : " -umdrehen");
-    }
     t->shownPosition = diverging ? 1 : 0;
     objectLog("Weiche", number, [&] {
+        // The bit and the inversions are named for a diverging turnout only.
+        const std::string state = diverging ? std::string(set ? "1" : "0") + (t->inverted ? ", +dreh" : ", -dreh")
+                + (m_settings.drehen ? " +umdrehen" : " -umdrehen")
+                                            : std::string();
         return head() + "), " + word(object_word::PhysicalBitLower) + (" " + state + " -> ") + position(diverging);
     });
 
@@ -147,12 +147,13 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
     const bool set = bitOf(value, bit);
     const bool inverted = turnoutInverted(*t);
     const bool diverging = set == inverted;
-    const TraceText text = std::string(set ? "1" : "0") + (inverted ? " (+wd)" : " (-wd)") + "  -> "
-        + word(diverging ? object_word::Diverging : object_word::Straight);
     t->shownPosition = diverging ? 1 : 0;
-    objectLog("Weiche", number, [&] { return
-              word(object_word::Turnout) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
-                  + word(object_word::Feedback) + ", " + word(object_word::PhysicalBit) + " " + text; });
+    objectLog("Weiche", number, [&] {
+        const TraceText text = std::string(set ? "1" : "0") + (inverted ? " (+wd)" : " (-wd)") + "  -> "
+            + word(diverging ? object_word::Diverging : object_word::Straight);
+        return word(object_word::Turnout) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
+            + word(object_word::Feedback) + ", " + word(object_word::PhysicalBit) + " " + text;
+    });
 
     if (m_settings.feedbackChecking) {
         if (t->pendingCheck != 0) {
@@ -223,7 +224,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         else
             r = sameByte && bit == pFirst ? 2 : sameByte ? 3 : 1;
     }
-    std::string text;
+    const char *text = nullptr;
     int pair = 0;
     if (twoBit) {
         pair = (bitOf(value, first + 1) ? 2 : 0) | (bitOf(value, first) ? 1 : 0);
@@ -268,7 +269,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
     }
     objectLog("Signal", number, [&] { return
               word(object_word::Signal) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
-                  + word(object_word::WasSet) + (".  Bit(s) " + text); });
+                  + word(object_word::WasSet) + (std::string(".  Bit(s) ") + text); });
     m_drawer->drawSignal(number, 1);
     if (r == 2 || r == 5)
         m_drawer->drawSignal(s->partnerSignal, 1);
@@ -427,23 +428,20 @@ void BusEvaluator::evaluateButton(int number, int line, int address, int bit, in
     if (number < 1 || number >= int(m_layout.buttons.size()))
         return;
     diagram::PushButton &b = m_layout.buttons[size_t(number)];
-    TraceText text;
-    if (bitOf(value, bit)) {
-        b.state = 1;
-        text = "1  -> " + word(object_word::On);
-        if (b.resetTime > 0) {
-            b.pendingReset = m_switching->scheduleMomentaryReset(number, m_clock.nowMs() + b.resetTime);
-            text += ", " + word(object_word::ResetTime) + (" " + std::to_string(b.resetTime));
-        }
-    } else {
-        b.state = 0;
-        text = "0  -> " + word(object_word::Off);
-    }
+    const bool on = bitOf(value, bit);
+    const bool momentary = on && b.resetTime > 0;
+    b.state = on ? 1 : 0;
+    if (momentary)
+        b.pendingReset = m_switching->scheduleMomentaryReset(number, m_clock.nowMs() + b.resetTime);
     m_drawer->drawButton(number, 0);
     if (number <= diagram::LastPlainButton)
-        objectLog("Taster", number, [&] { return
-                  word(object_word::Button) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
-                      + word(object_word::WasSet) + ".  Bit " + text; });
+        objectLog("Taster", number, [&] {
+            TraceText text = on ? "1  -> " + word(object_word::On) : "0  -> " + word(object_word::Off);
+            if (momentary)
+                text += ", " + word(object_word::ResetTime) + (" " + std::to_string(b.resetTime));
+            return word(object_word::Button) + (" " + threeDigits(number) + place(line, address, bit) + "),  ")
+                + word(object_word::WasSet) + ".  Bit " + text;
+        });
 }
 
 void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int value)
@@ -457,9 +455,9 @@ void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int
             }
     if (m < 1 || m >= int(m_layout.buttons.size()))
         return;
-    std::vector<int> members = m_index.buttonGroup(m_layout.buttons[size_t(m)].group);
-    if (members.empty())
-        members.push_back(m);
+    // The group's members, or the multi button alone.
+    const std::vector<int> &group = m_index.buttonGroup(m_layout.buttons[size_t(m)].group);
+    const std::span<const int> members = group.empty() ? std::span<const int>(&m, 1) : std::span<const int>(group);
 
     int lowest = 0;
     while (lowest < 7 && !(((oldValue ^ value) >> lowest) & 1))
@@ -480,19 +478,22 @@ void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int
             else if (want == '0')
                 match = !bitOf(value, bit);
         }
-        TraceText text;
+        // The word of the state the member went to; none when it stayed.
+        const TraceWord *turned = nullptr;
         if (match && b.state == 0) {
             b.state = 1;
             m_drawer->drawButton(n, 0);
-            text = "-> " + word(object_word::On);
+            turned = &object_word::On;
         } else if (!match && b.state == 1) {
             b.state = 0;
             m_drawer->drawButton(n, 0);
-            text = "-> " + word(object_word::Off);
+            turned = &object_word::Off;
         }
-        objectLog("Taster", m, [&] { return
-                  word(object_word::MultiButton) + (" " + threeDigits(m) + place(line, address, lowest) + "),  ")
-                      + word(object_word::WasSet) + "   " + text; });
+        objectLog("Taster", m, [&] {
+            const TraceText text = turned ? "-> " + word(*turned) : TraceText();
+            return word(object_word::MultiButton) + (" " + threeDigits(m) + place(line, address, lowest) + "),  ")
+                + word(object_word::WasSet) + "   " + text;
+        });
     }
 }
 

@@ -65,7 +65,7 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
               word(object_word::Block) + (" " + where() + "),  ") + word(object_word::PhysicalBitLower) + " = "
                   + word(occupied ? object_word::Occupied : object_word::Free) + (occupied ? " -> " : "      -> ")
                   + word(t.text); });
-    if (m_desk->traceOn())
+    if (m_traceOn)
         m_desk->appendTrace(stamp() + " -  Auswertung für Block:  " + where()
                             + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text.german);
 

@@ -61,7 +61,10 @@ struct RecordingDrawer final : ObjectDrawer {
 
 struct RecordingDesk final : DeskServices {
     std::vector<std::string> log;
-    std::vector<std::string> objectLog;
+    std::vector<std::string> objectLog;        // the object protocol's lines as filed
+    std::vector<std::string> objectLogShown;   // the same lines as the window shows them
+    mutable int textsLooked = 0;               // uiText calls
+    mutable int followsAsked = 0;              // objectLogFollows calls
     std::vector<std::string> trace;
     std::vector<NetMessage> net;
     std::map<int, bool> monitorBoxes;
@@ -77,7 +80,11 @@ struct RecordingDesk final : DeskServices {
         texts.LoadLanguageFile();
     }
     common::LanguageTexts texts;
-    std::string uiText(int number) const override { return texts.uiText(number); }
+    std::string uiText(int number) const override
+    {
+        ++textsLooked;
+        return texts.uiText(number);
+    }
     // The desk's shipped texts of another language (2 English, 3 Italian, 4 French).
     void useLanguage(int language)
     {
@@ -86,11 +93,17 @@ struct RecordingDesk final : DeskServices {
     }
 
     void writeOperationLog(const std::string &text) override { log.push_back(text); }
+    bool objectProtocolOn() const override { return followAll || !followed.empty(); }
     bool objectLogFollows(const std::string &word, int number) const override
     {
+        ++followsAsked;
         return followAll || followed.count({word, number}) > 0;
     }
-    void logObjectEvent(const TraceText &text) override { objectLog.push_back(text.filed); }
+    void logObjectEvent(const TraceText &text) override
+    {
+        objectLog.push_back(text.filed);
+        objectLogShown.push_back(text.shown);
+    }
     bool traceOn() const override { return traceFile; }
     void appendTrace(const std::string &line) override { trace.push_back(line); }
     std::string timeOfDay() const override { return "12:34:56"; }
@@ -454,6 +467,7 @@ public:
         drawer.calls.clear();
         desk.log.clear();
         desk.objectLog.clear();
+        desk.objectLogShown.clear();
         desk.trace.clear();
         desk.net.clear();
         switching.calls.clear();

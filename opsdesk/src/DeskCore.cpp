@@ -54,6 +54,7 @@ public:
     {
         m_core.m_netServer->SendNetStateMessage(type, byte1, byte2, value1, value2);
     }
+    bool objectProtocolOn() const override { return m_core.m_monitors->objectProtocol().on(); }
     bool objectLogFollows(const std::string &kindWord, int number) const override
     {
         return m_core.m_monitors->objectProtocol().follows(kindWord, number);

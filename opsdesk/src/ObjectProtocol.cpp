@@ -180,8 +180,7 @@ void ObjectProtocol::stop()
 
 bool ObjectProtocol::on() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_on;
+    return m_on.load();
 }
 
 bool ObjectProtocol::fileOpen() const

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -196,6 +197,32 @@ TEST_F(DeskMonitorsTest, ObjectHooksFollowTheChosenObject)
     protocol.choose(ObjectProtocol::Loco, "V 100", true, limits);
     EXPECT_TRUE(core->deskLocos().objectLogFollowsLoco("V 100"));
     EXPECT_FALSE(core->deskObjects().objectLogFollows("Weiche", 3));
+}
+
+// The desk's evaluation of a bus byte logs the followed object while the protocol is on, and
+// nothing before it is switched on or after it stopped.
+TEST_F(DeskMonitorsTest, TheEvaluationLogsTheFollowedObjectWhileTheProtocolIsOn)
+{
+    diagram::Led &led = core->layout().leds[1];
+    led.busLine = 2;
+    led.address = 41;
+    led.bit = 1;
+    ASSERT_TRUE(core->addressIndex().AddElementAssignment(buslink::KindLed, 1, 2, 41, 0));
+    ObjectProtocol &protocol = core->monitors().objectProtocol();
+    auto ledRows = [&] {
+        const std::vector<std::string> rows = protocol.rows();
+        return std::count_if(rows.begin(), rows.end(),
+                             [](const std::string &r) { return r.find("001  (2:041:1)") != std::string::npos; });
+    };
+
+    ASSERT_TRUE(core->evaluator().writeAndEvaluate(buslink::BusWrite{2, 41, 0x01, 0}));
+    EXPECT_EQ(ledRows(), 0);
+    protocol.choose(ObjectProtocol::Led, "1", true, {});
+    ASSERT_TRUE(core->evaluator().writeAndEvaluate(buslink::BusWrite{2, 41, 0x00, 0}));
+    EXPECT_EQ(ledRows(), 1);
+    protocol.stop();
+    ASSERT_TRUE(core->evaluator().writeAndEvaluate(buslink::BusWrite{2, 41, 0x01, 0}));
+    EXPECT_EQ(ledRows(), 1);
 }
 
 } // namespace

@@ -176,11 +176,12 @@ private:
                         const FollowAsker *asker = nullptr);
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;
-    // One object-log line, built only when the object log follows the object.
+    // One object-log line: text() builds it, and is called only when the object protocol is
+    // on and follows the object; while the protocol is off nothing is asked or built.
     template <typename Text>
     void objectLog(const char *kindWord, int number, Text &&text)
     {
-        if (m_desk->objectLogFollows(kindWord, number))
+        if (m_objectProtocolOn && m_desk->objectLogFollows(kindWord, number))
             m_desk->logObjectEvent(text());
     }
     // A fixed word of an object-log line: the desk's language for the window, German for the file.
@@ -226,6 +227,10 @@ private:
     bool writtenUnderEvaluation(int line, int address, int value);
     // Set while a write made with Ctrl held is evaluated.
     bool m_holdCoupled = false;
+    // Whether the object protocol and the trace file are on, as the desk answered at the start
+    // of the evaluation of the byte (the latest one when reactions evaluate further bytes).
+    bool m_objectProtocolOn = false;
+    bool m_traceOn = false;
 };
 
 // A number right-aligned to three digits padded with "0" (longer numbers stay whole).

@@ -81,6 +81,9 @@ class DeskServices {
 public:
     virtual ~DeskServices() = default;
     virtual void writeOperationLog(const std::string &text) {}
+    // Whether the object protocol is on (it follows some object). Asked once per evaluated byte:
+    // while it is off, the evaluation neither asks objectLogFollows nor builds any line.
+    virtual bool objectProtocolOn() const { return false; }
     // Whether the object log follows this object ("Block", "Weiche", "Signal", "Taster", "LED").
     virtual bool objectLogFollows(const std::string &kindWord, int number) const { return false; }
     virtual void logObjectEvent(const TraceText &text) {}

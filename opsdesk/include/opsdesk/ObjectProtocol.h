@@ -3,6 +3,7 @@
 #include "buslink/ObjectWords.h"
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -90,7 +91,9 @@ private:
     int m_number = 0;
     std::string m_loco;
     std::string m_kindText, m_numberText;   // as chosen, for the file's first and last lines
-    bool m_on = false;
+    // Written under the lock; on() reads it without, since the bus evaluation asks it for
+    // every byte it evaluates.
+    std::atomic<bool> m_on { false };
     std::FILE *m_file = nullptr;
     std::deque<std::string> m_rows;
 };
