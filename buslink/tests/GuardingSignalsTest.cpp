@@ -4,7 +4,7 @@
 #include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "diagram/SignalBits.h"
 
 #include <gtest/gtest.h>

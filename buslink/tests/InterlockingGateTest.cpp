@@ -6,7 +6,7 @@
 #include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "common/Val.h"
 #include "diagram/SignalBits.h"
 #include "opsdesk/BlockInfo.h"

@@ -7,7 +7,7 @@
 
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/RouteRunner.h"

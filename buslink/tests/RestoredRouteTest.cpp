@@ -6,7 +6,7 @@
 #include "RouteTestRig.h"
 
 #include "buslink/Interlocking.h"
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/OperatingState.h"
 #include "common/Log.h"
 #include "kvtest/TempFolder.h"

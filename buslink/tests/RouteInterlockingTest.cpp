@@ -12,7 +12,7 @@
 #include "buslink/BlockRelease.h"
 #include "common/Log.h"
 
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/Interlocking.h"
 #include "diagram/SignalBits.h"

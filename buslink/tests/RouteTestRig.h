@@ -6,7 +6,7 @@
 
 #include "ReplayHarness.h"
 
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/RouteRunner.h"
 

@@ -1,5 +1,5 @@
 #include "kvtest/HeldFields.h"
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/RouteRunner.h"
 
 #include "diagram/Layout.h"

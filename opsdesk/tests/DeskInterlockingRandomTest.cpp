@@ -9,7 +9,7 @@
 #include "InterlockingRun.h"
 
 #include "buslink/ButtonSwitching.h"
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/LinkSettings.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"

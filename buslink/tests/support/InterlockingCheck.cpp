@@ -1,4 +1,4 @@
-#include "buslink/InterlockingCheck.h"
+#include "buslinktest/InterlockingCheck.h"
 #include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/LayoutEntries.h"
