@@ -670,7 +670,9 @@ void DeskCore::execute(const WorkerCommand &c)
     {
         buslink::BusWrite write{c.a1, c.a2, c.a3, c.a4, 0, 0, 0};
         write.evaluateWhenSent = true;   // the objects on the byte follow when it is sent
-        m_link.queueWrite(write);
+        // A byte with a turnout, a feedback or a signal on it is the interlocking's: the gate
+        // judges it as any raw write (a loco's stop on it is never refused); others go out.
+        m_deskLocos->writeLocoLineByte(write, buslink::operatorRequest(), [&] { m_link.queueWrite(write); });
         break;
     }
     case cmd::StationPower:

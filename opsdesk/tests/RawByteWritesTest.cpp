@@ -159,7 +159,14 @@ void replay(DeskCore &core, int value, bool)
     core.readOperatingState();
 }
 
+void queuedWriteCommand(DeskCore &core, int value, bool)
+{
+    // The worker's command for a byte (the loco list's emergency stop sends its loco bytes so).
+    core.execute(WorkerCommand{cmd::QueueBusWrite, kLine, kAddress, value});
+}
+
 const PathCase kPaths[] = {
+    {"queued write command", queuedWriteCommand, false},
     {"timetable byte", timetableByte, false},
     {"SX monitor", sxMonitorBits, true},
     {"bus monitor", busMonitor, true},

@@ -551,9 +551,10 @@ TEST_F(DeskStartTest, SwitchingTheLayoutEmptiesTheOldLayoutsRunTimeLists)
     EXPECT_TRUE(core.outputs().buttons.momentaryResets().empty());
     EXPECT_TRUE(core.outputs().signals.delayedAspects().empty());
     EXPECT_TRUE(core.evaluator().delayedInputs().empty());
-    // Only the new layout's own writes wait: the query of its turntable.
+    // Only the new layout's own writes wait: the query of its turntable, and the stop of a
+    // signal the station shows at proceed with nothing to explain it.
     for (const auto &w : core.link().writeQueue().snapshot())
-        EXPECT_EQ(w.address, 40) << w.line << ":" << w.address;
+        EXPECT_TRUE(w.address == 40 || w.stopsSignal) << w.line << ":" << w.address;
 }
 
 // The first drawing asks the demo's turntable (line 1, address 40) for its position. The
