@@ -1,9 +1,11 @@
 #include "BusLinkInternal.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/Switching.h"
 #include "common/ReadProblem.h"
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <poll.h>
 
 namespace buslink {
@@ -262,6 +264,118 @@ void BusLink::writeSent(BusWrite &w)
     // otherwise find the old reading taken as a change.
     if (w.echoLock)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    const int decided = w.value & 0xFF;
+    judgeAtSending(w);
+    awaitShown(w, decided);
+}
+
+void BusLink::awaitShown(const BusWrite &w, int decided)
+{
+    if (!m_evaluator || !isValidLine(w.line) || !isValidAddress(w.address))
+        return;
+    const int sent = w.value & 0xFF;
+    // The sending puts only signals to stop: those of its corrected bits are stops too.
+    const int stops = ((w.stopsSignal ? w.stopBits : 0)
+                       | ((sent ^ decided) & m_evaluator->signalBitsSharing(w.line, w.address, 0xFF))) & 0xFF;
+    const int thrown = (sent ^ w.valueBefore) & m_evaluator->turnoutBits(w.line, w.address) & 0xFF;
+    const int key = w.line * kAddressSlots + w.address;
+    auto it = m_shownChecks.find(key);
+    if (it == m_shownChecks.end()) {
+        if ((stops | thrown) == 0)
+            return;
+        it = m_shownChecks.emplace(key, ShownCheck{}).first;
+    }
+    ShownCheck &c = it->second;
+    const int alike = ~(sent ^ c.expected) & 0xFF;
+    c.stopBits = (c.stopBits & alike) | stops;
+    c.turnoutBits = (c.turnoutBits & alike) | thrown;
+    c.expected = sent;
+    if (!w.resent) {
+        c.tries = 0;
+        c.lossLogged = false;
+    }
+    c.asked = w;
+    if ((c.stopBits | c.turnoutBits) == 0)
+        m_shownChecks.erase(it);
+}
+
+int BusLink::takeShown(int line, int address, int value, Reading reading)
+{
+    if (m_shownChecks.empty())
+        return value;
+    const int key = line * kAddressSlots + address;
+    const auto it = m_shownChecks.find(key);
+    if (it == m_shownChecks.end())
+        return value;
+    ShownCheck &c = it->second;
+    // Only the turnouts the layout has now: a layout opened since keeps the stops it is owed.
+    c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
+    const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
+    const bool waiting = m_lineLocks.queued(line, address);
+    const bool locked = m_lineLocks.held(line, address, m_clock.nowMs());
+    if (differ == 0 || (reading == Reading::Report && !locked)) {
+        m_shownChecks.erase(it);
+        return value;
+    }
+    // Before the bus can show the write the reading is the old byte, and a newer write that
+    // waits carries the bits again.
+    const bool lost = reading == Reading::Read ? !locked : !waiting;
+    if (lost) {
+        if (c.tries < kResendTries) {
+            ++c.tries;
+            if (std::find(m_resendsDue.begin(), m_resendsDue.end(), key) == m_resendsDue.end())
+                m_resendsDue.push_back(key);
+        } else {
+            if (!c.lossLogged) {
+                c.lossLogged = true;
+                m_reporter->writeOperationLog(common::fillPlaceholders(
+                    m_reporter->uiText(1460), {std::to_string(line), std::to_string(address), binary8(c.expected),
+                                               std::to_string(c.tries + 1), binary8(value)}));
+            }
+            // A turnout takes the position the bus shows; a signal stays at stop.
+            c.turnoutBits = 0;
+            const int held = c.stopBits;
+            if (held == 0) {
+                m_shownChecks.erase(it);
+                return value;
+            }
+            return (value & ~held) | (c.expected & held);
+        }
+    }
+    return (value & ~differ) | (c.expected & differ);
+}
+
+void BusLink::queueResends()
+{
+    for (const int key : std::exchange(m_resendsDue, {})) {
+        const auto it = m_shownChecks.find(key);
+        if (it == m_shownChecks.end())
+            continue;
+        const ShownCheck &c = it->second;
+        const int line = key / kAddressSlots, address = key % kAddressSlots;
+        const int bits = c.stopBits | c.turnoutBits;
+        // The same bits over the byte as it is to be now, for whoever asked for them.
+        BusWrite w;
+        w.line = line;
+        w.address = address;
+        w.value = (m_writes.waitingValue(line, address, m_image.get(line, address)) & ~bits) | (c.expected & bits);
+        w.originTag = c.asked.originTag;
+        w.timetableSequence = c.asked.timetableSequence;
+        w.timetableLine = c.asked.timetableLine;
+        w.objectKind = c.asked.objectKind;
+        w.holdCoupled = c.asked.holdCoupled;
+        w.source = c.asked.source;
+        w.requester = c.asked.requester;
+        w.route = c.asked.route;
+        w.stopsSignal = c.stopBits != 0;
+        w.stopBits = c.stopBits;
+        w.resent = true;
+        queueWrite(w);
+    }
+}
+
+void BusLink::judgeAtSending(BusWrite &w)
+{
     if (!m_evaluator)
         return;
     // A write decided while the blocks its signals guard were free may go out after a train
