@@ -3,6 +3,7 @@
 #include "FakePort.h"
 
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace buslink::test {
@@ -17,6 +18,10 @@ struct FakeStation {
     std::array<std::array<uint8_t, 96>, 2> slots{};
     uint8_t nextSlotAnswer = 0;
     std::vector<std::vector<uint8_t>> commands;   // 0x79 commands and bus writes received
+    // A bus write (bus, address, value) it answers without taking it when this says so: the
+    // write goes into `dropped`, not into `commands`, and the bus keeps its byte.
+    std::function<bool(int, int, int)> drops;
+    std::vector<std::vector<uint8_t>> dropped;
     std::vector<uint8_t> pending;
     platform::FakeClock *clock = nullptr;   // when set, each frame takes 20 ms on the line
 
@@ -69,9 +74,14 @@ struct FakeStation {
                 commands.push_back(msg);
                 p.say({msg[1] == 1 ? nextSlotAnswer : uint8_t(0)});
             } else if (b == 0 || b == 1) {
-                commands.push_back(msg);
                 int a = msg[1] - 0x80;
                 uint8_t v = msg[2];
+                if (drops && drops(b, a, v)) {
+                    dropped.push_back(msg);
+                    p.say({0});
+                    continue;
+                }
+                commands.push_back(msg);
                 // A register transfer asked for by bit 7 of register 106 is taken at once.
                 if (b == 0 && a == 106)
                     v &= 0x7F;
