@@ -312,6 +312,18 @@ int BusEvaluator::signalBitsSharing(int line, int address, int bits) const
     return shared & 0xFF;
 }
 
+int BusEvaluator::signalBitsAtStop(int line, int address, int value) const
+{
+    if (!isValidLine(line) || address < 1 || address > diagram::HighestObjectAddress)
+        return 0;
+    int bits = 0;
+    for (const diagram::Signal &s : m_layout.signals)
+        if (s.type >= 1 && s.busLine == line && s.address == address
+            && !diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, value)))
+            bits |= diagram::signalBitMask(s);
+    return bits & 0xFF;
+}
+
 int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)
 {
     int value = write.value & 0xFF;

@@ -239,8 +239,8 @@ bool BusLink::queueWrite(const BusWrite &write)
     // the image.
     if (w.evaluateWhenSent)
         w.replacedValue = m_writes.waitingValue(w.line, w.address, m_image.get(w.line, w.address));
-    w.queuedOver(m_image.get(w.line, w.address),
-                 m_evaluator ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
+    if (!w.resent)
+        w.queuedOver(m_image.get(w.line, w.address), m_evaluator ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
         // Logged once for each run of refusals; the count follows with the next write taken.
         if (m_refusedWrites.fetch_add(1) == 0)
@@ -274,9 +274,11 @@ void BusLink::awaitShown(const BusWrite &w, int decided)
     if (!m_evaluator || !isValidLine(w.line) || !isValidAddress(w.address))
         return;
     const int sent = w.value & 0xFF;
-    // The sending puts only signals to stop: those of its corrected bits are stops too.
+    // Its stops: the signals it was queued to stop, those the sending put to stop, and those
+    // it takes from proceed to an aspect that is none (a distant signal's "expect stop").
     const int stops = ((w.stopsSignal ? w.stopBits : 0)
-                       | ((sent ^ decided) & m_evaluator->signalBitsSharing(w.line, w.address, 0xFF))) & 0xFF;
+                       | ((sent ^ decided) | (sent ^ w.valueBefore)) & m_evaluator->signalBitsAtStop(w.line, w.address, sent))
+        & 0xFF;
     const int thrown = (sent ^ w.valueBefore) & m_evaluator->turnoutBits(w.line, w.address) & 0xFF;
     const int key = w.line * kAddressSlots + w.address;
     auto it = m_shownChecks.find(key);
@@ -290,13 +292,43 @@ void BusLink::awaitShown(const BusWrite &w, int decided)
     c.stopBits = (c.stopBits & alike) | stops;
     c.turnoutBits = (c.turnoutBits & alike) | thrown;
     c.expected = sent;
+    // The bits this write decides are its askers'; the others keep theirs.
+    int own = stops | thrown;
+    for (BusWrite::EarlierDecision &d : c.deciders)
+        d.bits &= (c.stopBits | c.turnoutBits) & ~own;
+    for (const BusWrite::EarlierDecision &d : w.earlier)
+        if (d.bits & own) {
+            c.deciders.push_back(d);
+            c.deciders.back().bits &= own;
+            own &= ~d.bits;
+        }
+    c.deciders.push_back({own, w.requester, w.route, w.occupiedTurnoutBits, w.originTag == OriginRoute && w.route > 0});
+    std::erase_if(c.deciders, [](const BusWrite::EarlierDecision &d) { return d.bits == 0; });
     if (!w.resent) {
         c.tries = 0;
         c.lossLogged = false;
     }
     c.asked = w;
+    const int port = m_lines[size_t(w.line)].comPort;
+    const InterfaceKind kind = isValidComPort(port) ? m_portState[size_t(port)].kind : InterfaceKind::None;
+    c.reported = kind == InterfaceKind::Mc2004 || kind == InterfaceKind::Slx852;
     if ((c.stopBits | c.turnoutBits) == 0)
         m_shownChecks.erase(it);
+}
+
+int BusLink::shownValue(int line, int address, int busValue) const
+{
+    const auto it = m_shownChecks.find(line * kAddressSlots + address);
+    if (it == m_shownChecks.end() || it->second.lossLogged)
+        return busValue;
+    const int bits = it->second.stopBits | it->second.turnoutBits;
+    return (busValue & ~bits) | (it->second.expected & bits);
+}
+
+bool BusLink::writesUnshown() const
+{
+    return std::any_of(m_shownChecks.begin(), m_shownChecks.end(),
+                       [](const auto &entry) { return !entry.second.lossLogged; });
 }
 
 int BusLink::takeShown(int line, int address, int value, Reading reading)
@@ -321,6 +353,7 @@ int BusLink::takeShown(int line, int address, int value, Reading reading)
     // waits carries the bits again.
     const bool lost = reading == Reading::Read ? !locked : !waiting;
     if (lost) {
+        c.read = value;
         if (c.tries < kResendTries) {
             ++c.tries;
             if (std::find(m_resendsDue.begin(), m_resendsDue.end(), key) == m_resendsDue.end())
@@ -347,6 +380,10 @@ int BusLink::takeShown(int line, int address, int value, Reading reading)
 
 void BusLink::queueResends()
 {
+    const int64_t now = m_clock.nowMs();
+    std::erase_if(m_shownChecks, [&](const auto &entry) {
+        return entry.second.reported && !m_lineLocks.held(entry.first / kAddressSlots, entry.first % kAddressSlots, now);
+    });
     for (const int key : std::exchange(m_resendsDue, {})) {
         const auto it = m_shownChecks.find(key);
         if (it == m_shownChecks.end())
@@ -359,6 +396,7 @@ void BusLink::queueResends()
         w.line = line;
         w.address = address;
         w.value = (m_writes.waitingValue(line, address, m_image.get(line, address)) & ~bits) | (c.expected & bits);
+        w.valueBefore = (w.value & ~bits) | (c.read & bits);
         w.originTag = c.asked.originTag;
         w.timetableSequence = c.asked.timetableSequence;
         w.timetableLine = c.asked.timetableLine;
@@ -367,6 +405,10 @@ void BusLink::queueResends()
         w.source = c.asked.source;
         w.requester = c.asked.requester;
         w.route = c.asked.route;
+        w.occupiedTurnoutBits = c.asked.occupiedTurnoutBits;
+        for (const BusWrite::EarlierDecision &d : c.deciders)
+            if (d.requester != w.requester || d.route != w.route)
+                w.earlier.push_back(d);
         w.stopsSignal = c.stopBits != 0;
         w.stopBits = c.stopBits;
         w.resent = true;

@@ -61,7 +61,7 @@ struct LossRig : RouteRig {
             link.busLine(0) = BusLineEntry{1, 1, 0};
             link.busLine(1) = BusLineEntry{1, 1, 1};
             link.comPortInfo(1).row = int8_t(kRowStation);
-            station.drops = [loses](int b, int a, int v) { return b == 1 && loses(a, v); };
+            station.fate = [loses](int b, int a, int v) { return b == 1 && loses(a, v) ? -1 : 0; };
             station.attach(*peers["/fake/com1"]);
             break;
         case Kind::Polled:   // the harness's bus line 1 on COM 2

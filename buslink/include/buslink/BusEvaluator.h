@@ -82,6 +82,7 @@ public:
     int occupiedTurnoutBits(int line, int address) const override;
     int signalBitsSharing(int line, int address, int bits) const override;
     int turnoutBits(int line, int address) const override;
+    int signalBitsAtStop(int line, int address, int value) const override;
 
     // A byte compared with the image as it is now (the caller stores it afterwards).
     void EvaluateBusChange(int line, int address, int value, int notify);

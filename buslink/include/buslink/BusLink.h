@@ -84,6 +84,12 @@ public:
     // time-out is due; when a vanished port is to be opened again. Port input that makes
     // an answer readable ends the worker's wait earlier (portDescriptors).
     int64_t exchangeDueMs(int64_t now) const;
+    // Whether a write sent waits for the bus to show it (its loss not yet logged): until then
+    // the bus may still show the byte from before it.
+    bool writesUnshown() const;
+    // The byte as the bus is to show it once the writes sent are shown, given what it shows:
+    // the bits a write sent waits for as sent.
+    int shownValue(int line, int address, int busValue) const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
     // Appends a write (merged into a waiting write to the same byte), sets the image and the
@@ -223,9 +229,13 @@ private:
         int expected = 0;      // the byte as sent
         int stopBits = 0;
         int turnoutBits = 0;
+        int read = 0;          // the last reading that did not show it
         int tries = 0;         // times sent again
         bool lossLogged = false;
-        BusWrite asked;        // whom a write sent again is for
+        bool reported = false; // its port reports changes only: no reading confirms it
+        BusWrite asked;        // whom a write sent again is for: the latest write's asker
+        // Who decided which of the bits, with the turnouts occupied at their queueing.
+        std::vector<BusWrite::EarlierDecision> deciders;
     };
     // How a reading meets its byte's check: the bus as the station's frame or a polled page
     // shows it (Read: within the echo lock it is the old byte, after it the write was lost),
@@ -237,7 +247,8 @@ private:
     void awaitShown(const BusWrite &write, int decided);
     // The reading as it is taken: the bits its byte's check still waits for as sent.
     int takeShown(int line, int address, int value, Reading reading);
-    // Queues the writes the readings found lost.
+    // Queues the writes the readings found lost; forgets the checks of a pushing interface's
+    // writes whose lock is over without a report against them.
     void queueResends();
 
     // Byte I/O with failure detection; a failing port is closed and marked failed.
