@@ -582,7 +582,9 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto reopenPick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(reopenRandom); };
     // So do the far side's losses: during the steps (not while the run comes to rest, which
     // judges what the automatic signals sent) one write in 50 is lost and one in 50 held back
-    // for one to four requests; KV_INTERLOCKING_LOSSES=0 switches them off.
+    // for one to four requests; KV_INTERLOCKING_LOSSES=0 switches them off. (With a lost stop
+    // taken as the bus's proceed, the default seed's station run fails at step 46: signal 4
+    // at proceed over occupied block 3.)
     std::mt19937 lossRandom(seed + 2);
     bool losing = false;
     const bool losses = fromEnvironment("KV_INTERLOCKING_LOSSES", 1) != 0;
