@@ -317,10 +317,13 @@ int BusEvaluator::signalBitsAtStop(int line, int address, int value) const
     if (!isValidLine(line) || address < 1 || address > diagram::HighestObjectAddress)
         return 0;
     int bits = 0;
-    for (const diagram::Signal &s : m_layout.signals)
-        if (s.type >= 1 && s.busLine == line && s.address == address
-            && !diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, value)))
-            bits |= diagram::signalBitMask(s);
+    // Every signal has an entry at its first bit.
+    for (int bit = 0; bit < 8; ++bit)
+        for (const AddressAssignment &e : m_index.cell(line, address, bit))
+            if (const diagram::Signal *s = e.kind == KindSignal ? at(m_layout.signals, e.number) : nullptr;
+                s && s->type >= 1 && s->busLine == line && s->address == address
+                && !diagram::signalShowsProceed(s->type, s->inverted != 0, diagram::signalAspectFromByte(*s, value)))
+                bits |= diagram::signalBitMask(*s);
     return bits & 0xFF;
 }
 
