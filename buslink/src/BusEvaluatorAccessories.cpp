@@ -277,15 +277,27 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
 
 int BusEvaluator::occupiedTurnoutBits(int line, int address) const
 {
+    return turnoutBitsWhere(line, address, [this](const diagram::Turnout &t) {
+        const diagram::Block *b = at(m_layout.blocks, t.block);
+        return b && diagram::blockStateOccupied(b->state);
+    });
+}
+
+int BusEvaluator::turnoutBits(int line, int address) const
+{
+    return turnoutBitsWhere(line, address, [](const diagram::Turnout &) { return true; });
+}
+
+int BusEvaluator::turnoutBitsWhere(int line, int address, const std::function<bool(const diagram::Turnout &)> &is) const
+{
     if (!isValidLine(line) || address < 1 || address > diagram::HighestObjectAddress)
         return 0;
     int bits = 0;
     for (int bit = 0; bit < 8; ++bit)
         for (const AddressAssignment &e : m_index.cell(line, address, bit))
             if (e.kind == KindTurnout)
-                if (const diagram::Turnout *t = at(m_layout.turnouts, e.number))
-                    if (const diagram::Block *b = at(m_layout.blocks, t->block); b && diagram::blockStateOccupied(b->state))
-                        bits |= 1 << bit;
+                if (const diagram::Turnout *t = at(m_layout.turnouts, e.number); t && is(*t))
+                    bits |= 1 << bit;
     return bits;
 }
 
@@ -299,6 +311,21 @@ int BusEvaluator::signalBitsSharing(int line, int address, int bits) const
         if (s.type >= 1 && s.busLine == line && s.address == address && (diagram::signalBitMask(s) & bits))
             shared |= diagram::signalBitMask(s);
     return shared & 0xFF;
+}
+
+int BusEvaluator::signalBitsAtStop(int line, int address, int value) const
+{
+    if (!isValidLine(line) || address < 1 || address > diagram::HighestObjectAddress)
+        return 0;
+    int bits = 0;
+    // Every signal has an entry at its first bit.
+    for (int bit = 0; bit < 8; ++bit)
+        for (const AddressAssignment &e : m_index.cell(line, address, bit))
+            if (const diagram::Signal *s = e.kind == KindSignal ? at(m_layout.signals, e.number) : nullptr;
+                s && s->type >= 1 && s->busLine == line && s->address == address
+                && !diagram::signalShowsProceed(s->type, s->inverted != 0, diagram::signalAspectFromByte(*s, value)))
+                bits |= diagram::signalBitMask(*s);
+    return bits & 0xFF;
 }
 
 int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)

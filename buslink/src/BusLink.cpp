@@ -1,9 +1,11 @@
 #include "BusLinkInternal.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/Switching.h"
 #include "common/ReadProblem.h"
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <poll.h>
 
 namespace buslink {
@@ -237,8 +239,8 @@ bool BusLink::queueWrite(const BusWrite &write)
     // the image.
     if (w.evaluateWhenSent)
         w.replacedValue = m_writes.waitingValue(w.line, w.address, m_image.get(w.line, w.address));
-    w.queuedOver(m_image.get(w.line, w.address),
-                 m_evaluator ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
+    if (!w.resent)
+        w.queuedOver(m_image.get(w.line, w.address), m_evaluator ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
         // Logged once for each run of refusals; the count follows with the next write taken.
         if (m_refusedWrites.fetch_add(1) == 0)
@@ -262,6 +264,160 @@ void BusLink::writeSent(BusWrite &w)
     // otherwise find the old reading taken as a change.
     if (w.echoLock)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    const int decided = w.value & 0xFF;
+    judgeAtSending(w);
+    awaitShown(w, decided);
+}
+
+void BusLink::awaitShown(const BusWrite &w, int decided)
+{
+    if (!m_evaluator || !isValidLine(w.line) || !isValidAddress(w.address))
+        return;
+    const int sent = w.value & 0xFF;
+    // Its stops: the signals it was queued to stop, those the sending put to stop, and those
+    // it takes from proceed to an aspect that is none (a distant signal's "expect stop").
+    const int stops = ((w.stopsSignal ? w.stopBits : 0)
+                       | ((sent ^ decided) | (sent ^ w.valueBefore)) & m_evaluator->signalBitsAtStop(w.line, w.address, sent))
+        & 0xFF;
+    const int thrown = (sent ^ w.valueBefore) & m_evaluator->turnoutBits(w.line, w.address) & 0xFF;
+    const int key = w.line * kAddressSlots + w.address;
+    auto it = m_shownChecks.find(key);
+    if (it == m_shownChecks.end()) {
+        if ((stops | thrown) == 0)
+            return;
+        it = m_shownChecks.emplace(key, ShownCheck{}).first;
+    }
+    ShownCheck &c = it->second;
+    const int alike = ~(sent ^ c.expected) & 0xFF;
+    c.stopBits = (c.stopBits & alike) | stops;
+    c.turnoutBits = (c.turnoutBits & alike) | thrown;
+    c.expected = sent;
+    // The bits this write decides are its askers'; the others keep theirs.
+    int own = stops | thrown;
+    for (BusWrite::EarlierDecision &d : c.deciders)
+        d.bits &= (c.stopBits | c.turnoutBits) & ~own;
+    for (const BusWrite::EarlierDecision &d : w.earlier)
+        if (d.bits & own) {
+            c.deciders.push_back(d);
+            c.deciders.back().bits &= own;
+            own &= ~d.bits;
+        }
+    c.deciders.push_back({own, w.requester, w.route, w.occupiedTurnoutBits, w.originTag == OriginRoute && w.route > 0});
+    std::erase_if(c.deciders, [](const BusWrite::EarlierDecision &d) { return d.bits == 0; });
+    if (!w.resent) {
+        c.tries = 0;
+        c.lossLogged = false;
+    }
+    c.asked = w;
+    const int port = m_lines[size_t(w.line)].comPort;
+    const InterfaceKind kind = isValidComPort(port) ? m_portState[size_t(port)].kind : InterfaceKind::None;
+    c.reported = kind == InterfaceKind::Mc2004 || kind == InterfaceKind::Slx852;
+    if ((c.stopBits | c.turnoutBits) == 0)
+        m_shownChecks.erase(it);
+}
+
+int BusLink::shownValue(int line, int address, int busValue) const
+{
+    const auto it = m_shownChecks.find(line * kAddressSlots + address);
+    if (it == m_shownChecks.end() || it->second.lossLogged)
+        return busValue;
+    const int bits = it->second.stopBits | it->second.turnoutBits;
+    return (busValue & ~bits) | (it->second.expected & bits);
+}
+
+bool BusLink::writesUnshown() const
+{
+    return std::any_of(m_shownChecks.begin(), m_shownChecks.end(),
+                       [](const auto &entry) { return !entry.second.lossLogged; });
+}
+
+int BusLink::takeShown(int line, int address, int value, Reading reading)
+{
+    if (m_shownChecks.empty())
+        return value;
+    const int key = line * kAddressSlots + address;
+    const auto it = m_shownChecks.find(key);
+    if (it == m_shownChecks.end())
+        return value;
+    ShownCheck &c = it->second;
+    // Only the turnouts the layout has now: a layout opened since keeps the stops it is owed.
+    c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
+    const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
+    const bool waiting = m_lineLocks.queued(line, address);
+    const bool locked = m_lineLocks.held(line, address, m_clock.nowMs());
+    if (differ == 0 || (reading == Reading::Report && !locked)) {
+        m_shownChecks.erase(it);
+        return value;
+    }
+    // Before the bus can show the write the reading is the old byte, and a newer write that
+    // waits carries the bits again.
+    const bool lost = reading == Reading::Read ? !locked : !waiting;
+    if (lost) {
+        c.read = value;
+        if (c.tries < kResendTries) {
+            ++c.tries;
+            if (std::find(m_resendsDue.begin(), m_resendsDue.end(), key) == m_resendsDue.end())
+                m_resendsDue.push_back(key);
+        } else {
+            if (!c.lossLogged) {
+                c.lossLogged = true;
+                m_reporter->writeOperationLog(common::fillPlaceholders(
+                    m_reporter->uiText(1460), {std::to_string(line), std::to_string(address), binary8(c.expected),
+                                               std::to_string(c.tries + 1), binary8(value)}));
+            }
+            // A turnout takes the position the bus shows; a signal stays at stop.
+            c.turnoutBits = 0;
+            const int held = c.stopBits;
+            if (held == 0) {
+                m_shownChecks.erase(it);
+                return value;
+            }
+            return (value & ~held) | (c.expected & held);
+        }
+    }
+    return (value & ~differ) | (c.expected & differ);
+}
+
+void BusLink::queueResends()
+{
+    const int64_t now = m_clock.nowMs();
+    std::erase_if(m_shownChecks, [&](const auto &entry) {
+        return entry.second.reported && !m_lineLocks.held(entry.first / kAddressSlots, entry.first % kAddressSlots, now);
+    });
+    for (const int key : std::exchange(m_resendsDue, {})) {
+        const auto it = m_shownChecks.find(key);
+        if (it == m_shownChecks.end())
+            continue;
+        const ShownCheck &c = it->second;
+        const int line = key / kAddressSlots, address = key % kAddressSlots;
+        const int bits = c.stopBits | c.turnoutBits;
+        // The same bits over the byte as it is to be now, for whoever asked for them.
+        BusWrite w;
+        w.line = line;
+        w.address = address;
+        w.value = (m_writes.waitingValue(line, address, m_image.get(line, address)) & ~bits) | (c.expected & bits);
+        w.valueBefore = (w.value & ~bits) | (c.read & bits);
+        w.originTag = c.asked.originTag;
+        w.timetableSequence = c.asked.timetableSequence;
+        w.timetableLine = c.asked.timetableLine;
+        w.objectKind = c.asked.objectKind;
+        w.holdCoupled = c.asked.holdCoupled;
+        w.source = c.asked.source;
+        w.requester = c.asked.requester;
+        w.route = c.asked.route;
+        w.occupiedTurnoutBits = c.asked.occupiedTurnoutBits;
+        for (const BusWrite::EarlierDecision &d : c.deciders)
+            if (d.requester != w.requester || d.route != w.route)
+                w.earlier.push_back(d);
+        w.stopsSignal = c.stopBits != 0;
+        w.stopBits = c.stopBits;
+        w.resent = true;
+        queueWrite(w);
+    }
+}
+
+void BusLink::judgeAtSending(BusWrite &w)
+{
     if (!m_evaluator)
         return;
     // A write decided while the blocks its signals guard were free may go out after a train

@@ -36,5 +36,7 @@ constexpr int64_t kReopenRetryMs = 1000;
 constexpr int64_t kAnswerSlackMs = 2;
 // Bytes kept at most in a port's inbox; older bytes are dropped first.
 constexpr size_t kInboxLimit = 4096;
+// How often a write the bus does not show is sent again before the loss is logged.
+constexpr int kResendTries = 5;
 
 } // namespace buslink

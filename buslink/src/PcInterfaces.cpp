@@ -34,8 +34,9 @@ void BusLink::PollSerialPorts()
             continue;
         bool goOn = m_portState[p].kind == InterfaceKind::Station ? pollStation(p) : pollPcPort(p);
         if (!goOn)
-            return;
+            break;
     }
+    queueResends();
 }
 
 bool BusLink::pollPcPort(int p)
@@ -122,11 +123,12 @@ bool BusLink::pollSxTwoByte(int p)
             int a = base + j;
             const int only = m_polledLineFilter.load();
             for (int l = 0; l < kBusLines; ++l) {
-                if (!lineUsesPort(l, p) || (only >= 0 && l != only) || m_image.get(l, a) == v)
-                    continue;
                 // Asked for before a write to the byte went out: the old byte, however late
                 // the answer comes. The next cycle of pages reads it again.
-                if (stale & (1u << j))
+                if (!lineUsesPort(l, p) || (only >= 0 && l != only) || (stale & (1u << j)))
+                    continue;
+                const int taken = takeShown(l, a, v, Reading::Read);
+                if (m_image.get(l, a) == taken)
                     continue;
                 // A byte written less than the echo lock ago, or with a write queued for this
                 // line and not yet sent or confirmed: the reading is the old byte, and taking it
@@ -138,7 +140,7 @@ bool BusLink::pollSxTwoByte(int p)
                     continue;
                 if (lock > 0)
                     m_portLocks.set(p, a, 0);
-                takeInterfaceByte(p, l, a, v);
+                takeInterfaceByte(p, l, a, taken);
             }
         }
         if (base == 0)
@@ -228,7 +230,7 @@ void BusLink::pollMc2004(int p)
                 continue;
             if (a == 109 && lineUsesPort(0, p))
                 showInterfacePower(p, a, v, true);
-            takeInterfaceByte(p, l, a, v);
+            takeInterfaceByte(p, l, a, takeShown(l, a, v, Reading::Report));
         }
     }
 }
@@ -269,7 +271,7 @@ void BusLink::pollSlx852(int p)
                 continue;
             if (a == 109 && lineUsesPort(0, p))
                 showInterfacePower(p, a, v, false);
-            takeInterfaceByte(p, l, a, v);
+            takeInterfaceByte(p, l, a, takeShown(l, a, v, Reading::Report));
         }
     }
 }

@@ -139,7 +139,7 @@ void BusLink::reportFramePower(bool on)
 
 bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
 {
-    int v = bus == 0 ? sx[a] : sx[kBus1Offset + a];
+    const int v = takeShown(bus, a, bus == 0 ? sx[a] : sx[kBus1Offset + a], Reading::Read);
     int old = m_image.get(bus, a);
     if (v == old)
         return true;

@@ -3,6 +3,8 @@
 #include "FakePort.h"
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <utility>
 
 namespace buslink::test {
@@ -17,6 +19,17 @@ struct FakeStation {
     std::array<std::array<uint8_t, 96>, 2> slots{};
     uint8_t nextSlotAnswer = 0;
     std::vector<std::vector<uint8_t>> commands;   // 0x79 commands and bus writes received
+    // What becomes of a bus write (bus, address, value) it answers: 0 taken at once, -1 lost
+    // (it goes into `dropped`, not into `commands`, and the bus keeps its byte), n > 0 taken
+    // but shown on the bus only from the n-th frame request from now. A write held back
+    // reaches the bus before every write after it (in the order they came).
+    std::function<int(int, int, int)> fate;
+    std::vector<std::vector<uint8_t>> dropped;
+    struct HeldWrite {
+        std::vector<uint8_t> msg;
+        int frames = 0;
+    };
+    std::deque<HeldWrite> held;
     std::vector<uint8_t> pending;
     platform::FakeClock *clock = nullptr;   // when set, each frame takes 20 ms on the line
 
@@ -60,6 +73,12 @@ struct FakeStation {
             if (silent)
                 continue;
             if (b == 0x78) {
+                for (HeldWrite &h : held)
+                    --h.frames;
+                while (!held.empty() && held.front().frames <= 0) {
+                    onTheBus(held.front().msg);
+                    held.pop_front();
+                }
                 if (clock)
                     clock->advance(20);
                 p.say(frame());
@@ -69,20 +88,33 @@ struct FakeStation {
                 commands.push_back(msg);
                 p.say({msg[1] == 1 ? nextSlotAnswer : uint8_t(0)});
             } else if (b == 0 || b == 1) {
-                commands.push_back(msg);
-                int a = msg[1] - 0x80;
-                uint8_t v = msg[2];
-                // A register transfer asked for by bit 7 of register 106 is taken at once.
-                if (b == 0 && a == 106)
-                    v &= 0x7F;
-                const bool kept = ignoresRegisters && b == 0 && a >= 104 && a <= 106;
-                if (a >= 0 && a < 112 && !kept)
-                    sx[size_t(b == 0 ? a : 113 + a)] = v;
-                else if (b == 0 && a == 127)
-                    sx[112] = msg[2];
+                const int f = fate ? fate(b, msg[1] - 0x80, msg[2]) : 0;
+                if (f < 0) {
+                    dropped.push_back(msg);
+                } else {
+                    commands.push_back(msg);
+                    if (f > 0 || !held.empty())
+                        held.push_back({msg, f});
+                    else
+                        onTheBus(msg);
+                }
                 p.say({0});
             }
         }
+    }
+    // A bus write the bus shows.
+    void onTheBus(const std::vector<uint8_t> &msg)
+    {
+        const int b = msg[0], a = msg[1] - 0x80;
+        uint8_t v = msg[2];
+        // A register transfer asked for by bit 7 of register 106 is taken at once.
+        if (b == 0 && a == 106)
+            v &= 0x7F;
+        const bool kept = ignoresRegisters && b == 0 && a >= 104 && a <= 106;
+        if (a >= 0 && a < 112 && !kept)
+            sx[size_t(b == 0 ? a : 113 + a)] = v;
+        else if (b == 0 && a == 127)
+            sx[112] = msg[2];
     }
 };
 

@@ -423,8 +423,10 @@ public:
                 into = std::max(into, w.queuedOrder);
             return false;
         });
-        m_watch.decided(m_layout, m_index, write.line, write.address, write.valueBefore, write.value & 0xFF,
-                        write.ownBits, {write.requester, write.route}, into);
+        // A write the link sends again because the bus did not show it decides nothing: its
+        // bits are the decisions of the writes it repeats.
+        m_watch.decided(m_layout, m_index, write.line, write.address, write.resent ? write.value : write.valueBefore,
+                        write.value & 0xFF, write.ownBits, {write.requester, write.route}, into);
         if (queued)
             queued(write);
         m_inner.ownWriteQueued(write);
@@ -438,6 +440,11 @@ public:
     }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
     int signalBitsSharing(int line, int address, int bits) const override { return m_inner.signalBitsSharing(line, address, bits); }
+    int turnoutBits(int line, int address) const override { return m_inner.turnoutBits(line, address); }
+    int signalBitsAtStop(int line, int address, int value) const override
+    {
+        return m_inner.signalBitsAtStop(line, address, value);
+    }
 
     // Told of every write the link queues, after the watch.
     std::function<void(const BusWrite &)> queued;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -209,12 +210,17 @@ struct RecordingSwitching final : SwitchingServices {
 struct SimulatedBus {
     std::array<std::array<uint8_t, 128>, kBusLines> bytes{};
     std::vector<BusWrite> written;   // what reached the bus, in order
+    // A write (line, address, value) the interface loses when this says so: the bus keeps its
+    // byte and `written` does not get it.
+    std::function<bool(int, int, int)> drops;
 
     void attach(FakePeer &peer, int line)
     {
         peer.onWrite = [this, line](FakePeer &p, const std::vector<uint8_t> &msg) {
             if (msg.size() == 2 && msg[0] >= 0x80) {
                 const int a = msg[0] - 0x80;
+                if (drops && drops(line, a, msg[1]))
+                    return;
                 bytes[size_t(line)][size_t(a)] = msg[1];
                 written.push_back(BusWrite{line, a, msg[1]});
             } else if (msg.size() == 2 && msg[0] == 0x7F) {

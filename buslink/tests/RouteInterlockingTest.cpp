@@ -53,6 +53,7 @@ void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detecte
     const int value = on ? before | mask : before & ~mask;
     rig.evaluator.EvaluateBusChange(1, address, value, 1);
     rig.link.image().set(1, address, value);
+    rig.bus.bytes[1][size_t(address)] = uint8_t(value);   // where a poll reads it
 }
 
 // Runs route 1's steps 100 ms apart, sending no write, until it is set (at most 200 steps):
@@ -1688,7 +1689,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     stationWrites.overridden = [&](int turnout) { return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0; };
     std::array<std::array<uint8_t, 128>, kBusLines> station = rig.bus.bytes;
     // Another controller, or the layout, changes a byte at the station: the link reads it.
+    // The last write of a byte the interface lost, until the bus takes the byte again: what the
+    // desk sent, which the watches of its decisions judge.
+    std::map<std::pair<int, int>, int> lostWrites;
     auto fromOutside = [&](int address, int value) {
+        lostWrites.erase({1, address});
         rig.bus.bytes[1][size_t(address)] = uint8_t(value);
         station[1][size_t(address)] = uint8_t(value);
         rig.link.evaluateAndStore(1, address, value);
@@ -1725,9 +1730,48 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     size_t waitLogSeen = 0;
     rig.host.lineWritten = [&](size_t index, const std::string &line) { waitWatch.lineWritten(rig.layout, index, line); };
     auto waitFaults = [&] { return waitWatch.after(rig.layout, rig.clock.nowMs(), rig.host.operationLog, waitLogSeen); };
-    // What the station will hold once the waiting writes went out.
+    auto sentToBus = [&](int line, int address) {
+        const auto it = lostWrites.find({line, address});
+        return it != lostWrites.end() ? it->second : int(rig.bus.bytes[size_t(line)][size_t(address)]);
+    };
+    // What the station will hold once the waiting writes went out and the writes sent are shown.
+    bool losses = false;
     auto toBeSent = [&](int line, int address) {
-        return rig.link.writeQueue().waitingValue(line, address, rig.bus.bytes[size_t(line)][size_t(address)]) & 0xFF;
+        const int sent = sentToBus(line, address);
+        return rig.link.writeQueue().waitingValue(line, address, losses ? rig.link.shownValue(line, address, sent) : sent)
+            & 0xFF;
+    };
+    // With KV_INTERLOCKING_LOSSES=1, during the steps (not in the probes and rests, which
+    // judge what should happen) the interface loses one in 60 of the writes of line 1 that stop
+    // a signal or throw a turnout (drawn from the seed's own stream, so that the run's other
+    // draws stay), route 1's SX bit aside: the route's signal goes out once the element's write
+    // did, and the station must show the bit first. The run hands the bus's changes to the
+    // evaluation itself and polls nothing; with losses it polls until the bus shows what was
+    // sent. (The desk's run loses any write, by default.)
+    std::mt19937 lossRandom(seed + 2);
+    bool losing = false;
+    int lost = 0;
+    losses = fromEnvironment("KV_INTERLOCKING_LOSSES", 0) != 0;
+    // Nothing waits: no write in the queue, and with losses none sent that the bus is still to show.
+    auto nothingWaits = [&] { return rig.link.writeQueue().empty() && !(losses && rig.link.writesUnshown()); };
+    rig.bus.drops = [&](int line, int address, int value) {
+        const int routeBit = 1 << (kRouteSxBit - 1);
+        const int changed = value ^ rig.bus.bytes[size_t(line)][size_t(address)];
+        const bool lose = losing && losses && line == 1 && !(address == kRouteSxAddress && (changed & routeBit))
+            && (changed & (rig.evaluator.signalBitsAtStop(1, address, value) | rig.evaluator.turnoutBits(1, address)))
+            && std::uniform_int_distribution<int>(0, 59)(lossRandom) == 0;
+        lost += lose;
+        if (lose)
+            lostWrites[{line, address}] = value;
+        else
+            lostWrites.erase({line, address});
+        return lose;
+    };
+    auto pollWhileUnshown = [&] {
+        for (int pass = 0; losses && pass < 16 && rig.link.writesUnshown(); ++pass) {
+            rig.link.PollSerialPorts();
+            rig.drain();
+        }
     };
     // A batch switching signals to stop may stop one as soon as its hold ends; a proceed finds
     // no place in a full lane (only a stop is never refused there).
@@ -1767,7 +1811,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.bus.written.clear();
         station = rig.bus.bytes;
         std::string faults = stationWrites.takeFaults() + order;
-        if (rig.link.writeQueue().empty()) {
+        if (nothingWaits()) {
             overridden.clear();
             for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
                 it = rig.layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
@@ -1929,6 +1973,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // Cycles with time passing until done (at most 600 cycles of 100 ms); the layout answers a
     // turnout's feedback as a real one does. False when done never held.
     auto probeCycles = [&](auto done) {
+        losing = false;
         for (int c = 0; c < 600; ++c) {
             const std::array<int, kRoutes + 1> before = owners.states();
             waitWatch.before(rig.layout, rig.clock.nowMs());
@@ -1943,7 +1988,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 fromOutside(13, t.commandedPosition == 0 ? bits | mask : bits & ~mask);
             }
             owners.observe(before);
-            const std::string faults = safetyFaults(rig.link.writeQueue().empty());
+            pollWhileUnshown();
+            const std::string faults = safetyFaults(nothingWaits());
             EXPECT_EQ(faults, "") << "seed " << seed << ", in a liveness probe after step " << probeStep << "\n" << dump(rig);
             if (!faults.empty())
                 return false;
@@ -2222,6 +2268,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
+        losing = true;
         const int action = pick(0, 163);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
@@ -2501,6 +2548,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // newer one was queued shows its value for a frame until the newer one follows.
             rig.drain();
             rig.tick(pick(0, 700));
+            pollWhileUnshown();
             if (rig.runner.timedReleases().size() < timed)
                 ++timedReleases;
             for (int r = 1; r <= kRoutes; ++r) {
@@ -2518,7 +2566,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
-                          + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults()
+                          + guardedSignals(nothingWaits()) + stationFaults() + requestFaults()
                           + releases.after(rig.layout) + holdEndFaults() + heldSignals.after(rig.layout, toBeSent)
                           + waitFaults(),
                       "")
@@ -2566,10 +2614,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
-                 "probes %d/%d/%d release waits %d/%d loco %d/%d rests %d signal holds %d\n",
+                 "probes %d/%d/%d release waits %d/%d loco %d/%d rests %d signal holds %d lost %d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
                  followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits,
-                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops, rests, signalHolds);
+                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops, rests, signalHolds, lost);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over

@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -89,6 +91,20 @@ public:
     int pushed = 0;
     std::set<int> unheard;
     std::string protocolFaults;
+    // What becomes of a bus write the station or the polled interface gets: 0 taken, -1 lost,
+    // n > 0 taken but shown on its bus only from the n-th request (of a frame, of a poll page)
+    // from now, before every write after it, and at the latest when the worker's cycle ends. A
+    // pushing interface reports changes of its bus only: a write it lost would show in nothing
+    // the desk reads, so it takes every write.
+    // The bit route 1's element sets is always taken: the route's signal is sent once the
+    // element's write went out, and the station must show the bit before the signal's proceed
+    // (a lost element write would be the route's to repeat, which the sending does not do).
+    std::function<int()> fate;
+    struct HeldWrite {
+        int address, value, requests;
+    };
+    std::deque<HeldWrite> held;   // the polled interface's writes held back
+    int lost = 0, delayed = 0;
     fs::path folder;
     std::unique_ptr<opsdesk::DeskCore> core;
 
@@ -101,6 +117,7 @@ public:
         peers["/fake/com1"] = std::make_shared<FakePeer>();
         // A pushing interface is off until the run switches it on (cts rises).
         peers["/fake/com1"]->cts = !pushes();
+        station.fate = [this](int bus, int address, int value) { return drawFate(bus, address, value); };
         core = std::make_unique<opsdesk::DeskCore>(clock, folder.string(),
                                                    [this] { return std::make_unique<FakeSerialPort>(peers); });
         NoPrompts prompts;
@@ -210,8 +227,44 @@ public:
                 setStationByte(1, address, detectorByte(address));
         return writes;
     }
+    bool tracing = false;
+    // What the far side holds back for the byte, once taken: the latest such write, else
+    // `otherwise`.
+    int heldBack(int line, int address, int otherwise) const
+    {
+        if (pcInterface) {
+            for (auto h = held.rbegin(); h != held.rend(); ++h)
+                if (line == 1 && h->address == address)
+                    return h->value;
+        } else {
+            for (auto h = station.held.rbegin(); h != station.held.rend(); ++h)
+                if (h->msg[0] == line && h->msg[1] - 0x80 == address)
+                    return h->msg[2];
+        }
+        return otherwise;
+    }
+    int drawFate(int line, int address, int value)
+    {
+        const int routeBit = 1 << (kRouteSxBit - 1);
+        if (line == 1 && address == kRouteSxAddress && ((value ^ stationByte(1, address)) & routeBit))
+            return 0;
+        const int f = fate ? fate() : 0;
+        if (tracing && f != 0)
+            std::cerr << (f < 0 ? "  the far side loses the next write\n" : "  the far side holds the next write back\n");
+        lost += f < 0;
+        delayed += f > 0;
+        return f;
+    }
     std::vector<Arrived> take(FakePeer &p, const std::vector<uint8_t> &bytes)
     {
+        if (flushing) {
+            for (auto &h : station.held)
+                h.frames = 0;
+            for (HeldWrite &h : held)
+                h.requests = 0;
+            for (; !station.held.empty(); station.held.pop_front())
+                station.onTheBus(station.held.front().msg);
+        }
         std::vector<Arrived> writes;
         if (pushes()) {
             pending.insert(pending.end(), bytes.begin(), bytes.end());
@@ -228,14 +281,30 @@ public:
         // The two-byte interface: a write is the address with bit 7 set and the value; a
         // request names the eight addresses of a page twice each (address 127 alone for the
         // last), answered with the bus's bytes.
-        if (bytes.size() == 2 && bytes[0] >= 0x80) {
-            const int address = bytes[0] & 0x7F;
-            interfaceBus[size_t(address)] = bytes[1];
+        auto write = [&](int address, int value) {
+            interfaceBus[size_t(address)] = uint8_t(value);
             if (address <= 111)
-                writes.push_back({1, address, bytes[1]});
+                writes.push_back({1, address, value});
+        };
+        const bool request = bytes == pollRequestBytes(127) || (bytes.size() == 16 && bytes[0] == bytes[1] && bytes[0] <= 104);
+        if (request || flushing) {
+            for (HeldWrite &h : held)
+                --h.requests;
+            for (; !held.empty() && held.front().requests <= 0; held.pop_front())
+                interfaceBus[size_t(held.front().address)] = uint8_t(held.front().value);
+        }
+        if (bytes.size() == 2 && bytes[0] >= 0x80) {
+            const int address = bytes[0] & 0x7F, f = drawFate(1, address, bytes[1]);
+            if (f > 0 || (f == 0 && !held.empty())) {
+                held.push_back({address, bytes[1], f});
+                if (address <= 111)
+                    writes.push_back({1, address, bytes[1]});
+            } else if (f == 0) {
+                write(address, bytes[1]);
+            }
         } else if (bytes == pollRequestBytes(127)) {
             p.say({interfaceBus[127]});
-        } else if (bytes.size() == 16 && bytes[0] == bytes[1] && bytes[0] <= 104) {
+        } else if (request) {
             p.say(std::vector<uint8_t>(interfaceBus.begin() + bytes[0], interfaceBus.begin() + bytes[0] + 8));
         }
         return writes;
@@ -336,8 +405,18 @@ public:
     }
     // What the far side could not make sense of since the last call.
     std::string takeProtocolFaults() { return std::exchange(protocolFaults, {}); }
-    // One cycle of the worker, as its thread runs it, without the pause.
-    void cycle() { core->worker().runSteps(); }
+    // One cycle of the worker, as its thread runs it, without the pause; then the far side
+    // takes what it held back.
+    void cycle()
+    {
+        core->worker().runSteps();
+        if ((station.held.empty() && held.empty()) || !peer().onWrite)
+            return;
+        flushing = true;
+        peer().onWrite(peer(), {});
+        flushing = false;
+    }
+    bool flushing = false;
 };
 
 std::string dump(const diagram::Layout &l)
@@ -463,7 +542,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         std::array<std::array<uint8_t, 112>, 2> shown{}; // the station after each write, in order
         for (int l = 0; l <= 1; ++l)
             for (int a = 0; a <= 111; ++a)
-                shown[size_t(l)][size_t(a)] = uint8_t(rig.stationByte(l, a));
+                shown[size_t(l)][size_t(a)] = uint8_t(rig.heldBack(l, a, rig.stationByte(l, a)));
         const RouteOrderAtStation order(layout); // the routes stand still while the writes arrive
         for (const Arrived &w : rig.receive(p, bytes)) {
             const int line = w.line, address = w.address, value = w.value;
@@ -501,6 +580,22 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     // The layout's reopens draw from their own stream, so that the run's other draws stay.
     std::mt19937 reopenRandom(seed + 1);
     auto reopenPick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(reopenRandom); };
+    // So do the far side's losses: during the steps (not while the run comes to rest, which
+    // judges what the automatic signals sent) one write in 50 is lost and one in 50 held back
+    // for one to four requests; KV_INTERLOCKING_LOSSES=0 switches them off. (With a lost stop
+    // taken as the bus's proceed, the default seed's station run fails at step 46: signal 4
+    // at proceed over occupied block 3.)
+    std::mt19937 lossRandom(seed + 2);
+    bool losing = false;
+    const bool losses = fromEnvironment("KV_INTERLOCKING_LOSSES", 1) != 0;
+    rig.fate = [&] {
+        if (!losing || !losses)
+            return 0;
+        const int draw = std::uniform_int_distribution<int>(0, 49)(lossRandom);
+        return draw == 0 ? -1 : draw == 1 ? std::uniform_int_distribution<int>(1, 4)(lossRandom) : 0;
+    };
+    // Nothing waits: no write in the queue, and none sent that the bus is still to show.
+    auto nothingWaits = [&] { return core.link().writeQueue().empty() && !core.link().writesUnshown(); };
     auto allowed = [&](int n) { return signals.allowed(n) || sentWhileFree.count(n) > 0; };
     // Signals a write took to proceed while their blocks were free, as far as the desk knew: a
     // train may enter before the write goes out (in the same cycle, too). Their record shows
@@ -538,8 +633,10 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 it = kept ? std::next(it) : set->erase(it);
             }
     };
+    // (A write the far side holds back is on its way: what it sets counts as sent.)
     auto toBeSent = [&](int line, int address) {
-        return core.link().writeQueue().waitingValue(line, address, rig.stationByte(line, address)) & 0xFF;
+        const int atStation = rig.heldBack(line, address, rig.stationByte(line, address));
+        return core.link().writeQueue().waitingValue(line, address, core.link().shownValue(line, address, atStation)) & 0xFF;
     };
     // A batch switching signals to stop may stop one as soon as its hold ends; a proceed finds
     // no place in a full lane (only a stop is never refused there).
@@ -565,8 +662,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults() + routeOrder + rig.takeProtocolFaults();
         routeOrder.clear();
-        faults += rig.imageFaults(core.link().writeQueue().empty());
-        if (core.link().writeQueue().empty()) {
+        faults += rig.imageFaults(nothingWaits());
+        if (nothingWaits()) {
             overridden.clear();
             for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
                 it = layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
@@ -728,7 +825,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     // requester (or a train passed it, another controller set it, or the automatic signals
     // explain it over free blocks).
     auto signalsAfterReopen = [&]() -> std::string {
-        if (clearedBeforeReopen.empty() || !core.link().writeQueue().empty())
+        if (clearedBeforeReopen.empty() || !nothingWaits())
             return {};
         std::string faults;
         for (const int n : std::exchange(clearedBeforeReopen, {})) {
@@ -768,7 +865,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     // The checks after a cycle of the worker.
     auto cycleFaults = [&] {
         return model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
-            + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout)
+            + guardedSignals(nothingWaits()) + stationFaults() + requests.check(layout)
             + releases.after(layout) + holdEndFaults() + heldSignals.after(layout, toBeSent) + signalsAfterReopen();
     };
     // Every 2000 steps, and at the end of the run, everything comes to rest through the
@@ -785,6 +882,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                       << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
             if (w.evaluateWhenSent)
                 std::cerr << " evaluated at sending from " << w.replacedValue;
+            if (w.resent)
+                std::cerr << " sent again";
             for (const BusWrite::EarlierDecision &d : w.earlier)
                 std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
                           << d.occupiedTurnoutBits;
@@ -837,6 +936,11 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         restCycles};
     auto comeToRest = [&](long step) {
         restStep = step;
+        losing = false;
+        struct LosingAgain {
+            bool &losing;
+            ~LosingAgain() { losing = true; }
+        } again{losing};
         RestCheck check{[&](int line, int address) { return rig.stationByte(line, address); },
                         [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; },
                         core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
@@ -849,6 +953,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         return faults.empty();
     };
 
+    losing = true;
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const bool autoBefore = core.switchingSettings().autoSignals;
@@ -1086,7 +1191,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         signals.observe(false, targeted);
         forgetStopped();
         owners.observe(statesBefore);
-        tracing = step >= traceFrom;
+        tracing = rig.tracing = step >= traceFrom;
         if (tracing)
             traceWaiting();
         if (step >= traceFrom)
@@ -1128,9 +1233,9 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 return;
         }
     }
-    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d layout reopens %d signal holds %d rests %d %s%s\n",
+    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d layout reopens %d signal holds %d rests %d %s%s lost %d delayed %d\n",
                  portKindRow(portKind).name, sets, refusals, reopens, replays, entered, layoutReopens, signalHolds, rests,
-                 holds.text().c_str(), rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "");
+                 holds.text().c_str(), rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "", rig.lost, rig.delayed);
     figures = {sets, refusals, reopens, replays, entered, rig.pushed, layoutReopens, signalHolds, rests};
 }
 

@@ -81,6 +81,8 @@ public:
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;
     int occupiedTurnoutBits(int line, int address) const override;
     int signalBitsSharing(int line, int address, int bits) const override;
+    int turnoutBits(int line, int address) const override;
+    int signalBitsAtStop(int line, int address, int value) const override;
 
     // A byte compared with the image as it is now (the caller stores it afterwards).
     void EvaluateBusChange(int line, int address, int value, int notify);
@@ -174,6 +176,8 @@ private:
     // asker: who a coupled turnout's follow-up was allowed to, carried by the write.
     bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0, int stopBits = 0,
                         const FollowAsker *asker = nullptr);
+    // The switching bits of the byte's turnouts for which `is` holds.
+    int turnoutBitsWhere(int line, int address, const std::function<bool(const diagram::Turnout &)> &is) const;
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;
     // One object-log line: text() builds it, and is called only when the object protocol is

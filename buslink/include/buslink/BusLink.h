@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,6 +84,12 @@ public:
     // time-out is due; when a vanished port is to be opened again. Port input that makes
     // an answer readable ends the worker's wait earlier (portDescriptors).
     int64_t exchangeDueMs(int64_t now) const;
+    // Whether a write sent waits for the bus to show it (its loss not yet logged): until then
+    // the bus may still show the byte from before it.
+    bool writesUnshown() const;
+    // The byte as the bus is to show it once the writes sent are shown, given what it shows:
+    // the bits a write sent waits for as sent.
+    int shownValue(int line, int address, int busValue) const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
     // Appends a write (merged into a waiting write to the same byte), sets the image and the
@@ -203,9 +210,46 @@ private:
     // The objects on a byte and its image follow a write the station or an interface took.
     void followSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;
-    // A write taken from the queue for sending: its echo lock starts now, and a signal it clears
-    // that the interlocking now refuses is set to stop in it.
+    // A write taken from the queue for sending: its echo lock starts now, a signal it clears
+    // that the interlocking now refuses is set to stop in it, and its byte's readings are held
+    // against it until the bus shows it (awaitShown).
     void writeSent(BusWrite &write);
+    void judgeAtSending(BusWrite &write);
+
+    // A write is done when the bus shows it. The bits of a write sent that the readings of its
+    // byte must show: its signals' stops (with those the sending put to stop) and its turnouts'
+    // throws. A reading that shows them otherwise once the echo lock is over finds the write
+    // lost: it is sent again, up to kResendTries times, and meanwhile the reading is taken with
+    // those bits as sent, so no signal the desk put to stop takes the bus's proceed. After the
+    // last try the loss is logged; a turnout then takes the bus's position, a signal stays at
+    // stop until the bus shows its stop or the desk writes its bits again. A later write of the
+    // desk decides the bits it sends for itself; the bits an earlier one is still to show that
+    // it sends alike stay to be shown.
+    struct ShownCheck {
+        int expected = 0;      // the byte as sent
+        int stopBits = 0;
+        int turnoutBits = 0;
+        int read = 0;          // the last reading that did not show it
+        int tries = 0;         // times sent again
+        bool lossLogged = false;
+        bool reported = false; // its port reports changes only: no reading confirms it
+        BusWrite asked;        // whom a write sent again is for: the latest write's asker
+        // Who decided which of the bits, with the turnouts occupied at their queueing.
+        std::vector<BusWrite::EarlierDecision> deciders;
+    };
+    // How a reading meets its byte's check: the bus as the station's frame or a polled page
+    // shows it (Read: within the echo lock it is the old byte, after it the write was lost),
+    // or a pushing interface's report of a change, which comes only when the bus changed and
+    // never echoes the desk's own write (Report: one against the write within its lock
+    // crossed it or undid it, so the write goes again; one after the lock is another
+    // controller's change).
+    enum class Reading { Read, Report };
+    void awaitShown(const BusWrite &write, int decided);
+    // The reading as it is taken: the bits its byte's check still waits for as sent.
+    int takeShown(int line, int address, int value, Reading reading);
+    // Queues the writes the readings found lost; forgets the checks of a pushing interface's
+    // writes whose lock is over without a report against them.
+    void queueResends();
 
     // Byte I/O with failure detection; a failing port is closed and marked failed.
     bool send(int port, const std::vector<uint8_t> &bytes);
@@ -266,6 +310,8 @@ private:
 
     BusImage m_image;
     EchoLockTable m_lineLocks;
+    std::map<int, ShownCheck> m_shownChecks;   // by line * kAddressSlots + address
+    std::vector<int> m_resendsDue;
     EchoLockTable m_portLocks;
     BusWriteQueue m_writes;
     std::atomic<uint64_t> m_refusedWrites{0};

@@ -180,6 +180,11 @@ struct BusWrite {
     };
     std::vector<EarlierDecision> earlier;
     uint64_t queuedOrder = 0;   // set by the queue
+    // Sent again by the link because the bus did not show the write before it: the tries of
+    // its byte's check go on (a write of the desk starts them anew). Queued over the byte the
+    // bus showed (valueBefore), with the occupied turnout bits and the askers (earlier) of the
+    // writes that decided its bits, so the sending judges those bits again as their throws.
+    bool resent = false;
     // The bits the write sets for its own object whatever waits before it (a route's signal
     // element clears its signal itself): a correction at an earlier write's sending leaves them.
     int ownBits = 0;

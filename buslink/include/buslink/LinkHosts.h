@@ -35,6 +35,10 @@ public:
     virtual int occupiedTurnoutBits(int line, int address) const { return 0; }
     // The bits of the byte's signals that use any of `bits` (a signal's aspect reads all of them).
     virtual int signalBitsSharing(int line, int address, int bits) const { return 0; }
+    // The switching bits of the byte's turnouts.
+    virtual int turnoutBits(int line, int address) const { return 0; }
+    // The bits of the byte's signals that `value` shows at no proceed.
+    virtual int signalBitsAtStop(int line, int address, int value) const { return 0; }
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.

@@ -1,0 +1,232 @@
+// A write is done when the bus shows it: a signal's stop or a turnout's throw that the far
+// side lost is sent again until the bus shows it, and the records never take the old byte
+// meanwhile; a stop that never arrives is logged and the signals stay at stop; another
+// controller's change after the write arrived is taken as before. On every kind of port that
+// carries signals: the command station's frames, a polled PC interface and a pushing one.
+#include "FakeStation.h"
+#include "RouteTestRig.h"
+
+#include "diagram/SignalBits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace buslink;
+using namespace buslink::test;
+
+namespace {
+
+enum class Kind { Station, Polled, Pushing };
+
+const char *kindName(Kind k)
+{
+    return k == Kind::Station ? "station" : k == Kind::Polled ? "polled interface" : "pushing interface";
+}
+
+constexpr int kSignalAddress = 20;
+constexpr int kTurnoutAddress = 12;
+// Signal 1 (two bits, 1:20 bits 1-2) at HP1 and signal 2 (one bit, 1:20 bit 4) at proceed.
+constexpr int kBothProceed = 0b00001001;
+constexpr int kSignalBits = 0b00001011;
+
+// Bus line 1 of a small layout (two signals on one byte, a turnout) on a port of the kind,
+// whose far side loses the writes `drop` says.
+struct LossRig : RouteRig {
+    const Kind kind;
+    FakeStation station;
+    std::array<uint8_t, 128> pushingBus{};
+    int dropAddress = -1;
+    int drop = 0;   // writes to dropAddress still to lose; -1 every one
+    std::map<int, std::vector<int>> received;   // address -> values the far side got, lost ones too
+
+    explicit LossRig(Kind k) : RouteRig(false), kind(k)
+    {
+        Fixture f;
+        f.signal(1, 3, 1, kSignalAddress, 1, "A");
+        f.signal(2, 1, 1, kSignalAddress, 4, "B");
+        f.turnout(1, 1, kTurnoutAddress, 1, "W1");
+        load(f.layout);
+        auto loses = [this](int address, int value) {
+            received[address].push_back(value);
+            if (address != dropAddress || drop == 0)
+                return false;
+            if (drop > 0)
+                --drop;
+            return true;
+        };
+        switch (kind) {
+        case Kind::Station:
+            link.busLine(0) = BusLineEntry{1, 1, 0};
+            link.busLine(1) = BusLineEntry{1, 1, 1};
+            link.comPortInfo(1).row = int8_t(kRowStation);
+            station.fate = [loses](int b, int a, int v) { return b == 1 && loses(a, v) ? -1 : 0; };
+            station.attach(*peers["/fake/com1"]);
+            break;
+        case Kind::Polled:   // the harness's bus line 1 on COM 2
+            bus.drops = [loses](int line, int a, int v) { return line == 1 && loses(a, v); };
+            break;
+        case Kind::Pushing:
+            link.comPortInfo(2).row = int8_t(kRowMc2004);
+            peers["/fake/com2"]->onWrite = [this, loses](FakePeer &, const std::vector<uint8_t> &b) {
+                if (b.size() == 3 && b[0] == 0xF0 && b[1] >= 0x80 && !loses(b[1] - 0x80, b[2]))
+                    pushingBus[size_t(b[1] - 0x80)] = b[2];
+            };
+            break;
+        }
+        link.OpenAllSerialPorts();
+        passes(40);
+    }
+    int farByte(int address) const
+    {
+        return kind == Kind::Station ? station.sx[size_t(113 + address)]
+            : kind == Kind::Polled   ? bus.bytes[1][size_t(address)]
+                                     : pushingBus[size_t(address)];
+    }
+    // Another controller writes the byte at the far side (a pushing interface reports it).
+    void otherController(int address, int value)
+    {
+        if (kind == Kind::Station)
+            station.sx[size_t(113 + address)] = uint8_t(value);
+        else if (kind == Kind::Polled)
+            bus.bytes[1][size_t(address)] = uint8_t(value);
+        else
+            report(address, value, true);
+    }
+    // A pushing interface reports the byte; taken: its bus holds it now.
+    void report(int address, int value, bool taken)
+    {
+        if (taken)
+            pushingBus[size_t(address)] = uint8_t(value);
+        peers["/fake/com2"]->say({0x80, uint8_t(address), uint8_t(value)});
+    }
+    // Worker passes 10 ms apart; after each, check() (false ends them). False when it did.
+    template <typename Check> bool passes(int n, Check check)
+    {
+        for (int i = 0; i < n; ++i) {
+            link.PollSerialPorts();
+            cycle();
+            tick(10);
+            if (!check())
+                return false;
+        }
+        return true;
+    }
+    void passes(int n) { passes(n, [] { return true; }); }
+    bool proceed(int n) const
+    {
+        const diagram::Signal &s = layout.signals[size_t(n)];
+        return diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect);
+    }
+    // Both signals at proceed, as another controller put them, in the records too.
+    void bothAtProceed()
+    {
+        otherController(kSignalAddress, kBothProceed);
+        passes(40);
+        ASSERT_TRUE(proceed(1) && proceed(2)) << "the records did not take the proceed";
+    }
+    void stopBoth()
+    {
+        outputs.signals.HandleSignalClick(1, 0, false, false);
+        outputs.signals.HandleSignalClick(2, 0, false, false);
+        ASSERT_FALSE(proceed(1) || proceed(2));
+    }
+    int lossLines() const
+    {
+        return int(std::count_if(reporter.logLines.begin(), reporter.logLines.end(),
+                                 [](const std::string &l) { return l.rfind("T1460", 0) == 0; }));
+    }
+};
+
+struct LossCase {
+    Kind kind;
+    int lost;   // stops the far side loses: 1 once, -1 every one
+};
+
+} // namespace
+
+// The stop of two signals on one byte is lost once, or every time. Sent again, it arrives and
+// the records show stop throughout; never arriving, the records stay at stop, the stop went
+// out with five more tries, and one line tells of the loss.
+TEST(WriteShown, ALostStopIsSentAgainAndNeverTakenAsProceed)
+{
+    for (const LossCase c : {LossCase{Kind::Station, 1}, LossCase{Kind::Polled, 1}, LossCase{Kind::Station, -1},
+                             LossCase{Kind::Polled, -1}}) {
+        SCOPED_TRACE(std::string(kindName(c.kind)) + (c.lost < 0 ? ", every stop lost" : ", one stop lost"));
+        LossRig rig(c.kind);
+        rig.bothAtProceed();
+        rig.dropAddress = kSignalAddress;
+        rig.drop = c.lost;
+        rig.received.clear();
+        rig.stopBoth();
+        auto atStop = [&] { return !rig.proceed(1) && !rig.proceed(2); };
+        EXPECT_TRUE(rig.passes(400, atStop)) << "a record took the bus's proceed";
+        const std::vector<int> &stops = rig.received[kSignalAddress];
+        ASSERT_FALSE(stops.empty());
+        for (const int v : stops)
+            EXPECT_EQ(v & kSignalBits, 0) << "a write that was no stop: " << v;
+        if (c.lost > 0) {
+            EXPECT_EQ(rig.farByte(kSignalAddress) & kSignalBits, 0) << "the stop did not arrive";
+            EXPECT_GE(stops.size(), 2u);
+            EXPECT_EQ(rig.lossLines(), 0);
+        } else {
+            EXPECT_EQ(rig.farByte(kSignalAddress), kBothProceed);
+            EXPECT_EQ(stops.size(), 6u) << "the stop and five more tries";
+            EXPECT_EQ(rig.lossLines(), 1);
+        }
+    }
+}
+
+// A pushing interface never echoes the desk's write: a report of the byte's old proceed that
+// crosses the stop (or undoes it) within its lock is not taken, and the stop goes again.
+TEST(WriteShown, APushingInterfacesReportAgainstAStopSendsItAgain)
+{
+    LossRig rig(Kind::Pushing);
+    rig.bothAtProceed();
+    rig.received.clear();
+    rig.stopBoth();
+    auto atStop = [&] { return !rig.proceed(1) && !rig.proceed(2); };
+    ASSERT_TRUE(rig.passes(2, atStop));
+    ASSERT_EQ(rig.received[kSignalAddress].size(), 1u);
+    rig.report(kSignalAddress, kBothProceed, false);
+    EXPECT_TRUE(rig.passes(40, atStop)) << "a record took the crossing report's proceed";
+    EXPECT_EQ(rig.received[kSignalAddress].size(), 2u);
+    EXPECT_EQ(rig.farByte(kSignalAddress) & kSignalBits, 0);
+}
+
+// Once the stop arrived, another controller's proceed is taken as before.
+TEST(WriteShown, AnotherControllersChangeAfterTheStopArrivedIsTaken)
+{
+    for (const Kind kind : {Kind::Station, Kind::Polled, Kind::Pushing}) {
+        SCOPED_TRACE(kindName(kind));
+        LossRig rig(kind);
+        rig.bothAtProceed();
+        rig.stopBoth();
+        rig.passes(40);
+        ASSERT_EQ(rig.farByte(kSignalAddress) & kSignalBits, 0);
+        rig.otherController(kSignalAddress, kBothProceed);
+        EXPECT_FALSE(rig.passes(40, [&] { return !(rig.proceed(1) && rig.proceed(2)); }))
+            << "the other controller's proceed was not taken";
+        EXPECT_EQ(rig.received[kSignalAddress].size(), 1u) << "the stop went again over the other controller";
+    }
+}
+
+// A turnout's throw the far side loses once is sent again while the bus shows the old
+// position, and its record keeps the thrown position meanwhile.
+TEST(WriteShown, ALostThrowIsSentAgainWhileTheBusShowsTheOldPosition)
+{
+    for (const Kind kind : {Kind::Station, Kind::Polled}) {
+        SCOPED_TRACE(kindName(kind));
+        LossRig rig(kind);
+        const diagram::Turnout &t = rig.layout.turnouts[1];
+        ASSERT_EQ(t.shownPosition, 0);
+        rig.dropAddress = kTurnoutAddress;
+        rig.drop = 1;
+        ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick));
+        ASSERT_EQ(t.shownPosition, 1);
+        EXPECT_TRUE(rig.passes(100, [&] { return t.shownPosition == 1; })) << "the record took the old position";
+        EXPECT_EQ(rig.received[kTurnoutAddress].size(), 2u);
+        EXPECT_EQ(rig.farByte(kTurnoutAddress) & 1, 1) << "the throw did not arrive";
+    }
+}
