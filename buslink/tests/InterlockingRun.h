@@ -13,6 +13,7 @@
 #include "buslink/RouteRunner.h"
 #include "buslink/Interlocking.h"
 #include "diagram/Layout.h"
+#include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -195,8 +196,8 @@ private:
         for (const auto &e : m_checkLists[size_t(route)]) {
             if (e.kind != diagram::KindBlock)
                 continue;
-            for (size_t s = 1; s < l.signals.size(); ++s) {
-                const diagram::Signal &sg = l.signals[s];
+            for (const int s : diagram::layoutLinks(l).signalsInUse()) {
+                const diagram::Signal &sg = l.signals[size_t(s)];
                 if (sg.type >= 1 && (sg.block == e.element || sg.secondBlock == e.element) && !named(int(s))
                     && std::find(guards.begin(), guards.end(), int(s)) == guards.end())
                     guards.push_back(int(s));
