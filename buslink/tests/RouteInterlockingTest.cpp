@@ -1363,6 +1363,86 @@ TEST(RouteInterlocking, ARoutesOwnSignalStaysAtStopUntilItsElementClearsIt)
     EXPECT_NE(shownAtStation(), diagram::ShownHp0);
 }
 
+// Routes 1 and 3 of one loco share block 1; route 3 clears signal 1 into it, route 1 does not
+// name the signal. Route 3, set without its blocks released when free, keeps block 1 after its
+// train passed through: its proceed into the block stays its own when route 1 takes the block
+// too, and only once route 3 is taken back is a proceed of signal 1 into route 1's block a fault.
+TEST(InterlockingCheck, ARouteKeepsTheBlockItsTrainPassedUntilItGivesItBack)
+{
+    RouteRig rig;
+    const diagram::Signal &s = rig.layout.signals[1];
+    auto names = [&](int route, int block) {
+        const auto list = rig.checkList(route);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto &e) { return e.kind == diagram::KindBlock && e.element == block; });
+    };
+    ASSERT_TRUE(names(3, 1) && names(1, 1));
+    ASSERT_EQ(blocksSignalLeadsInto(rig.layout, s, nullptr)[0], 1);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp1);
+    // The train enters block 1 and leaves it; route 3 keeps the block and clears its signal again.
+    ASSERT_TRUE(rig.setBit(1, 10, 1, true));
+    rig.drain();
+    ASSERT_TRUE(rig.setBit(1, 10, 1, false));
+    ASSERT_TRUE(rig.cyclesUntil([&] { rig.drain(); return rig.shownAtStation(s) == diagram::ShownHp1; }));
+    ASSERT_TRUE(rig.passage.behindTrain(rig.layout, 3, diagram::KindBlock, 1));
+    ASSERT_EQ(rig.layout.blocks[1].requestLoco, "V200");
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(rig.layout.blocks[1].route, 1);
+    ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp1);
+    StationImageCheck check = rig.stationCheck();
+    check.passage = &rig.passage;
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+
+    // Route 3 taken back: signal 1 goes to stop; at proceed it would lead into route 1's block.
+    rig.runner.RequestRouteActivation(3, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(3, RouteIdle));
+    rig.drain();
+    EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+    uint8_t &byte = rig.bus.bytes[size_t(s.busLine)][size_t(s.address)];
+    byte = uint8_t(diagram::withSignalBits(byte, s, diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1)));
+    EXPECT_EQ(checkStationImage(rig.layout, check),
+              "signal 1 shows proceed at the station into block 1 of route 1 (for 'V200'), which does not name it\n");
+}
+
+// A route being released gives its blocks back one by one: block 1, freed by route 3's release
+// and requested by hand for another loco, is no longer route 3's, and signal 3 (named by route 1,
+// not by route 3) may show proceed into it.
+TEST(InterlockingCheck, ABlockARouteBeingReleasedGaveBackIsNoLongerItsOwn)
+{
+    RouteRig rig;
+    const diagram::Signal &s = rig.layout.signals[3];
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    rig.drain();
+    // Halfway through its release: the block and the guard are given back, the route record
+    // still holds what it names.
+    Interlocking il(rig.layout);
+    kvtest::held(rig.layout.routes[3].state) = int8_t(RouteReleaseNow);
+    il.releaseBlock(rig.layout.blocks[1]);
+    rig.passage.observe(rig.layout, rig.track());
+    il.requestBlock(rig.layout.blocks[1], 2, "BR01", false);
+    rig.passage.observe(rig.layout, rig.track());
+    // Route 3's signal 1 at stop, signal 3 at proceed, neither held.
+    for (const auto &[n, shown] : {std::pair{1, diagram::ShownHp0}, std::pair{3, diagram::ShownHp1}}) {
+        const diagram::Signal &sn = rig.layout.signals[size_t(n)];
+        il.endHold(diagram::KindSignal, n);
+        uint8_t &byte = rig.bus.bytes[size_t(sn.busLine)][size_t(sn.address)];
+        byte = uint8_t(diagram::withSignalBits(byte, sn, diagram::signalAspectFor(sn.type, sn.inverted != 0, shown)));
+    }
+    const auto ahead = blocksSignalLeadsInto(rig.layout, s, nullptr);
+    ASSERT_TRUE(ahead[0] == 1 || ahead[1] == 1);
+    StationImageCheck check = rig.stationCheck();
+    check.passage = &rig.passage;
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+}
+
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
 // clicked, switched by batches and by the timetable's commands, automatic signals on and

@@ -101,15 +101,20 @@ const TrainPassage &noPassage()
     return none;
 }
 
-// A route that holds the object: its record holds what it names, its check list names the
-// object and the object does not lie behind its train; of that requester where holder is
-// given. 0 when none.
+// Whether the route holds the object: its record holds what it names, its check list names the
+// object and it has not given the object up since its check (a train that passed a block lets
+// the route give it back, it does not take it from the route).
+bool routeHoldsObject(const diagram::Layout &l, const TrainPassage &passage, int r, int kind, int number)
+{
+    return routeHoldsByRecord(l, r) && checkListNames(l, r, kind, number) && !passage.gaveUp(l, r, kind, number);
+}
+
+// A route that holds the object, of that requester where holder is given. 0 when none.
 int routeHoldingObject(const diagram::Layout &l, const TrainPassage &passage, int kind, int number,
                        const std::string &holder = {})
 {
     for (const int r : diagram::layoutLinks(l).routesWithEntries())
-        if (routeHoldsByRecord(l, r) && (holder.empty() || l.routes[size_t(r)].requester == holder)
-            && checkListNames(l, r, kind, number) && !passage.behindTrain(l, r, kind, number))
+        if ((holder.empty() || l.routes[size_t(r)].requester == holder) && routeHoldsObject(l, passage, r, kind, number))
             return r;
     return 0;
 }
@@ -201,6 +206,10 @@ void TrainPassage::observe(const diagram::Layout &l, const StationView &station)
             const int b = e.kind == diagram::KindBlock ? validBlock(l, e.element) : 0;
             if (b == 0)
                 continue;
+            const diagram::Block &block = l.blocks[size_t(b)];
+            if ((block.state < 2 || block.state > 5 || block.requestLoco != route.requester)
+                && std::find(seen.gaveUp.begin(), seen.gaveUp.end(), b) == seen.gaveUp.end())
+                seen.gaveUp.push_back(b);
             const bool wasSeen = std::find(seen.occupied.begin(), seen.occupied.end(), b) != seen.occupied.end();
             if (blockOccupiedOnTrack(l, b, station)) {
                 if (!wasSeen)
@@ -212,21 +221,37 @@ void TrainPassage::observe(const diagram::Layout &l, const StationView &station)
     }
 }
 
+namespace {
+
+// Whether the object lies in one of the blocks: a block among them, a turnout in one, a signal
+// that names one.
+bool inBlocks(const diagram::Layout &l, const std::vector<int> &blocks, int kind, int number)
+{
+    if (blocks.empty())
+        return false;
+    auto in = [&](int block) { return block >= 1 && std::find(blocks.begin(), blocks.end(), block) != blocks.end(); };
+    if (kind == diagram::KindBlock)
+        return in(number);
+    if (kind == diagram::KindTurnout)
+        return number >= 1 && size_t(number) < l.turnouts.size() && in(l.turnouts[size_t(number)].block);
+    if (kind == diagram::KindSignal)
+        return number >= 1 && size_t(number) < l.signals.size()
+            && (in(l.signals[size_t(number)].block) || in(l.signals[size_t(number)].secondBlock));
+    return false;
+}
+
+} // namespace
+
 bool TrainPassage::behindTrain(const diagram::Layout &l, int route, int kind, int number) const
 {
     const auto it = m_routes.find(route);
-    if (it == m_routes.end() || it->second.passed.empty())
-        return false;
-    const std::vector<int> &passed = it->second.passed;
-    auto gone = [&](int block) { return block >= 1 && std::find(passed.begin(), passed.end(), block) != passed.end(); };
-    if (kind == diagram::KindBlock)
-        return gone(number);
-    if (kind == diagram::KindTurnout)
-        return number >= 1 && size_t(number) < l.turnouts.size() && gone(l.turnouts[size_t(number)].block);
-    if (kind == diagram::KindSignal)
-        return number >= 1 && size_t(number) < l.signals.size()
-            && (gone(l.signals[size_t(number)].block) || gone(l.signals[size_t(number)].secondBlock));
-    return false;
+    return it != m_routes.end() && inBlocks(l, it->second.passed, kind, number);
+}
+
+bool TrainPassage::gaveUp(const diagram::Layout &l, int route, int kind, int number) const
+{
+    const auto it = m_routes.find(route);
+    return it != m_routes.end() && inBlocks(l, it->second.gaveUp, kind, number);
 }
 
 namespace {
@@ -365,7 +390,7 @@ std::string checkStationImage(const diagram::Layout &l, const StationImageCheck 
     auto namedByHolder = [&](int block, int signal) {
         for (const int r : diagram::layoutLinks(l).routesWithEntries())
             if (routeHoldsByRecord(l, r) && routeFileNames(l, r, diagram::KindBlock, block)
-                && !passage.behindTrain(l, r, diagram::KindBlock, block) && routeFileNames(l, r, diagram::KindSignal, signal))
+                && !passage.gaveUp(l, r, diagram::KindBlock, block) && routeFileNames(l, r, diagram::KindSignal, signal))
                 return true;
         return false;
     };
@@ -529,7 +554,7 @@ namespace {
 
 // A route that holds the turnout: its requester holds the turnout, and the route holds what it
 // names (its check passed, it was not released since) and names the turnout in its check
-// list, without having let it go behind its train. 0 when none.
+// list, without having given it up since. 0 when none.
 int routeHoldingTurnout(const diagram::Layout &l, const TrainPassage *passage, int turnout)
 {
     const std::string &holder = l.turnouts[size_t(turnout)].requestLoco;

@@ -62,13 +62,19 @@ std::array<int, 2> blocksSignalLeadsInto(const diagram::Layout &layout, const di
 // The checker's own record of where each route's train went: the blocks of a route's check
 // list in which the track showed a train while the route held what it names (its record in
 // states 3..11) and that went free since. Only such a block, with the turnouts in it and the
-// signals that name it, may a route give back behind its train. Fed after every step and cycle.
+// signals that name it, may a route give back behind its train. May, not must: a route keeps
+// what it does not give back. What it gave back is read off the blocks' records: a block of its
+// check list seen held for anyone but its requester (or for nobody) since its check is no longer
+// the route's, even once its loco holds it again. Fed after every step and cycle.
 class TrainPassage {
 public:
     void observe(const diagram::Layout &layout, const StationView &station);
     // Whether the object lies behind the route's train: a block it passed, a turnout in such a
     // block, a signal that names such a block.
     bool behindTrain(const diagram::Layout &layout, int route, int kind, int number) const;
+    // Whether the route gave the object up since its check: a block it was seen not to hold, a
+    // turnout in such a block, a signal that names such a block.
+    bool gaveUp(const diagram::Layout &layout, int route, int kind, int number) const;
 
 private:
     struct Seen {
@@ -76,6 +82,7 @@ private:
         std::string requester;
         std::vector<int> occupied; // blocks of its check list the train was seen in
         std::vector<int> passed;   // of those, the ones that went free since
+        std::vector<int> gaveUp;   // blocks of its check list seen not held for its requester
     };
     std::map<int, Seen> m_routes;
 };
