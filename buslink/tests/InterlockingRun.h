@@ -123,9 +123,13 @@ public:
                     owned.insert({ diagram::KindSignal, s });
             for (auto it = owned.begin(); it != owned.end();) {
                 const std::string &h = holder(it->first, it->second);
-                // Released, or let go behind the train (a guard whose block the train left,
-                // which another route may take at once).
-                if (h.empty() || (h != route.requester && m_passage.behindTrain(l, r, it->first, it->second))) {
+                // Released; given back by its release or deactivation (the blocks' records show
+                // it gave them up); or, while being set or set, let go behind the train (a guard
+                // whose block the train left, which another route may take at once).
+                const bool givenBack = route.state >= RouteDeactivatingManual
+                    ? m_passage.gaveUp(l, r, it->first, it->second)
+                    : m_passage.behindTrain(l, r, it->first, it->second);
+                if (h.empty() || (h != route.requester && givenBack)) {
                     it = owned.erase(it);
                     continue;
                 }
