@@ -55,7 +55,7 @@ TEST(InterlockingGate, DeactivationOfARouteReleasedBeforeItsCheckLeavesAnotherRo
     EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
     EXPECT_EQ(rig.turnoutHolder(1), "V200");
     EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <780>002 (V200)"));
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // The toolbar's batches leave the turnouts of set routes (and those under a train) alone.
@@ -76,7 +76,7 @@ TEST(InterlockingGate, TurnoutBatchesSkipTurnoutsOfSetRoutes)
         }
         rig.drain();
         EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, position);
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
         if (mode != 0)
             EXPECT_TRUE(logged(rig.desk.log, "<203> 001 <780>001 (FS001)"));
     }
@@ -161,7 +161,7 @@ TEST(InterlockingGate, RouteRestoredAsSetForALocoReleasesWhatItHolds)
         kvtest::held(rig.layout.blocks[size_t(b)].route) = 0;
     rig.runner.layoutLoaded();
     EXPECT_EQ(rig.layout.routes[2].requester, "V200");
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 
     rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
     ASSERT_TRUE(rig.setToState(2, RouteIdle));
@@ -208,7 +208,7 @@ TEST(InterlockingGate, ReleaseWhenFreeWaitsUntilTheTrainWasSeenInTheBlock)
     ASSERT_TRUE(rig.setBit(1, 10, 2, false));
     ASSERT_TRUE(rig.cyclesUntil([&] { return rig.blockState(2) == 0; }));
     EXPECT_TRUE(rig.runner.letGoBehindTrain(2, 2));
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // A block a route gave back behind its train is that route's no more: when another route of
@@ -243,7 +243,7 @@ TEST(InterlockingGate, ABlockGivenBackBehindTheTrainIsNotHandedBackToItsRoute)
     EXPECT_EQ(rig.blockState(1), 0);
     EXPECT_EQ(rig.layout.blocks[1].requestLoco, "");
     EXPECT_EQ(rig.layout.blocks[1].route, 0);
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // The global reset frees every block request, also those of a route it leaves to finish its
@@ -264,7 +264,7 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsNoLongerHeldByARouteBeingTaken
     ASSERT_EQ(rig.blockState(1), 0);
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 0);
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 4, 0, "V200"), 0);
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // The global reset leaves a route that is being taken back to finish, and frees the blocks it
@@ -309,7 +309,7 @@ TEST(InterlockingGate, ASignalTheGlobalResetTookFromARouteBeingTakenBackGoesToSt
     ASSERT_EQ(rig.state(1), RouteDeactivatingManual);
     EXPECT_EQ(sg.requestLoco, "");
     EXPECT_FALSE(proceedAtStation());
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // A route refused at its check is told in the operation log, with the reason, when the
@@ -1063,7 +1063,7 @@ TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
     rig.drain();
     EXPECT_EQ(rig.state(1), RouteSetManual);
     EXPECT_EQ(shown(), diagram::ShownHp0);
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 
     // Released, the signal is free again; held by another requester, it fails the check.
     rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
@@ -1170,7 +1170,7 @@ TEST(InterlockingGate, SignalOfAReleasedRouteIntoABlockAnotherRouteHoldsReturnsT
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
         EXPECT_EQ(rig.signalHolder(1), "BR01");
         EXPECT_TRUE(rig.sink.hasPart("<205>  \n001  \n-> <338>"));
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.stationCheck()), "");
 
         // Route 1 released as well, the signal is free.
         rig.runner.RequestRouteActivation(1, 0, 1, "BR01", 0);
@@ -1220,11 +1220,11 @@ TEST(InterlockingGate, ProceedQueuedBeforeARouteReservedTheBlockGoesOutAtStop)
         EXPECT_EQ(rig.shownAtStation(s3), diagram::ShownHp0);
         EXPECT_EQ(diagram::signalShown(s1.type, s1.inverted != 0, s1.aspect), diagram::ShownHp0);
         EXPECT_TRUE(logged(reporter.log, "<205> 001"));
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.stationCheck()), "");
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
         rig.drain();
         EXPECT_EQ(rig.shownAtStation(s1), diagram::ShownHp0);
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.stationCheck()), "");
     }
 }
 
@@ -1260,7 +1260,7 @@ TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
         rig.drain();
         EXPECT_EQ(rig.shownAtStation(s), c.shown);
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), c.shown);
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, rig.stationCheck()), "");
+        EXPECT_EQ(checkStationImage(rig.layout, rig.stationCheck()), "");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "buslink/RouteRunner.h"
 #include "buslink/Interlocking.h"
 #include "diagram/Layout.h"
+#include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -42,8 +43,11 @@ struct RunView {
     // The objects of a route's check list.
     std::vector<diagram::RouteCheckEntry> checkList(int route) const
     {
-        const auto [first, end] = runner.checkEntries(route);
-        return {layout.checkEntries.begin() + std::ptrdiff_t(first), layout.checkEntries.begin() + std::ptrdiff_t(end)};
+        std::vector<diagram::RouteCheckEntry> list;
+        for (const diagram::RouteCheckEntry &e : layout.checkEntries)
+            if (e.route == route)
+                list.push_back(e);
+        return list;
     }
 };
 
@@ -53,8 +57,8 @@ struct RunView {
 class InterlockingModel
 {
 public:
-    explicit InterlockingModel(RunView rig)
-        : m_rig(rig)
+    InterlockingModel(RunView rig, const TrainPassage &passage)
+        : m_rig(rig), m_passage(passage)
     {
         for (int r = 1; r <= kRoutes; ++r) {
             m_checkLists[size_t(r)] = rig.checkList(r);
@@ -111,17 +115,21 @@ public:
                         && (e.kind != diagram::KindBlock || l.blocks[size_t(e.element)].route == r))
                         owned.insert({ e.kind, e.element });
             }
-            // And the other signals into its blocks, held at stop for it (also one a turnout's
-            // move made lead into them since).
-            for (const int s : m_rig.runner.guardSignals(r))
+            // And the other signals into its blocks, held at stop for it: any signal that names
+            // one of its blocks, whichever way its turnout lies (a turnout's move may make it
+            // lead into them).
+            for (const int s : guardsOf(r))
                 if (holder(diagram::KindSignal, s) == route.requester)
                     owned.insert({ diagram::KindSignal, s });
-            const buslink::InterlockingGate gate(l);
             for (auto it = owned.begin(); it != owned.end();) {
                 const std::string &h = holder(it->first, it->second);
-                // Released, or let go behind the train (a guard whose block the train left,
-                // which another route may take at once).
-                if (h.empty() || (h != route.requester && gate.routeLetGo(r, it->first, it->second))) {
+                // Released; given back by its release or deactivation (the blocks' records show
+                // it gave them up); or, while being set or set, let go behind the train (a guard
+                // whose block the train left, which another route may take at once).
+                const bool givenBack = route.state >= RouteDeactivatingManual
+                    ? m_passage.gaveUp(l, r, it->first, it->second)
+                    : m_passage.behindTrain(l, r, it->first, it->second);
+                if (h.empty() || (h != route.requester && givenBack)) {
                     it = owned.erase(it);
                     continue;
                 }
@@ -135,7 +143,7 @@ public:
             // it is being released itself; not what the route gave back behind its train, which
             // is its requester's by other means.
             for (const auto &e : m_checkLists[size_t(r)])
-                if (holder(e.kind, e.element) == route.requester && !gate.routeLetGo(r, e.kind, e.element)
+                if (holder(e.kind, e.element) == route.requester && !m_passage.behindTrain(l, r, e.kind, e.element)
                     && (route.state <= RouteSetTimetable
                         || (e.kind == diagram::KindBlock && l.blocks[size_t(e.element)].route == r)))
                     owned.insert({ e.kind, e.element });
@@ -174,6 +182,33 @@ public:
     }
 
 private:
+    // The signals that name a block of the route's check list (as its block or second block) and
+    // that the route's file does not name itself.
+    std::vector<int> guardsOf(int route) const
+    {
+        const diagram::Layout &l = m_rig.layout;
+        std::vector<int> guards;
+        auto named = [&](int s) {
+            for (const auto &e : m_checkLists[size_t(route)])
+                if (e.kind == diagram::KindSignal && e.element == s)
+                    return true;
+            for (const auto &e : l.activationElements)
+                if (e.route == route && e.kind == diagram::KindSignal && e.element == s)
+                    return true;
+            return false;
+        };
+        for (const auto &e : m_checkLists[size_t(route)]) {
+            if (e.kind != diagram::KindBlock)
+                continue;
+            for (const int s : diagram::layoutLinks(l).signalsInUse()) {
+                const diagram::Signal &sg = l.signals[size_t(s)];
+                if (sg.type >= 1 && (sg.block == e.element || sg.secondBlock == e.element) && !named(int(s))
+                    && std::find(guards.begin(), guards.end(), int(s)) == guards.end())
+                    guards.push_back(int(s));
+            }
+        }
+        return guards;
+    }
     // Who holds the object: a block only while requested (states 2..5).
     const std::string &holder(int kind, int n) const
     {
@@ -192,6 +227,7 @@ private:
     }
 
     RunView m_rig;
+    const TrainPassage &m_passage;
     std::array<std::vector<diagram::RouteCheckEntry>, kRoutes + 1> m_checkLists;
     std::set<std::pair<int, int>> m_objects; // every object some check list names
     std::array<int, kRoutes + 1> m_state {};
@@ -346,13 +382,15 @@ public:
             Seen now;
             now.aspect = s.aspect;
             now.proceed = diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect);
-            now.guarded = diagram::signalGuardedBlocks(l, s);
-            now.occupied = diagram::signalBlockOccupied(l, s);
+            now.guarded = blocksSignalLeadsInto(l, s, nullptr);
+            now.occupied = false;
+            for (const int b : now.guarded)
+                now.occupied = now.occupied
+                    || (b > 0 && (station ? blockOccupiedOnTrack(l, b, *station) : diagram::blockStateOccupied(l.blocks[size_t(b)].state)));
             const Seen &before = m_seen[size_t(n)];
             const bool changed = now.aspect != before.aspect;
             now.external = external && changed ? true : (changed || n == targeted) ? false : before.external;
-            const bool same = !changed && n != targeted && now.guarded.first == before.guarded.first
-                && now.guarded.second == before.guarded.second;
+            const bool same = !changed && n != targeted && now.guarded == before.guarded;
             const bool passed = before.proceed && same && (before.allowed || !before.occupied);
             now.allowed = now.proceed && (now.external || passed);
             // Proceed over an occupied block that no block change has met since: put there by
@@ -376,11 +414,15 @@ public:
     // Exempt from the automatic-signal rule (checkGuardedSignalsStop).
     bool stays(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].stays; }
 
+    // Where the trains in a signal's blocks are read (the blocks' states where not given): the
+    // track the run's checks read.
+    const StationView *station = nullptr;
+
 private:
     struct Seen {
         int aspect = -1;
         bool proceed = false, occupied = false, external = false, allowed = false, stays = false;
-        diagram::GuardedBlocks guarded;
+        std::array<int, 2> guarded {};
     };
     RunView m_rig;
     std::array<Seen, kSignals + 1> m_seen {};

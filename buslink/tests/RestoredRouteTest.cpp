@@ -215,13 +215,15 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
         // Where the route set it while it held it; thrown the other way since it was let go.
         rig.layout.turnouts[1].shownPosition = rig.layout.turnouts[1].commandedPosition = turnoutHeld ? 1 : 0;
         rig.runner.layoutLoaded();
+        if (!c.held)
+            rig.trainPassedBefore(block);
         const InterlockingGate gate(rig.layout);
         EXPECT_TRUE(gate.routeHolds(2));
         EXPECT_EQ(gate.routeLetGo(2, diagram::KindBlock, block), !c.held);
         EXPECT_EQ(gate.routeHolding(diagram::KindBlock, block), c.held ? 2 : 0);
         EXPECT_EQ(rig.layout.blocks[size_t(block)].route, c.held ? 2 : 0);
         EXPECT_EQ(rig.layout.blocks[size_t(block)].requestLoco, "V200");
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
 }
 
@@ -250,7 +252,7 @@ TEST(RestoredRoute, ALayoutLoadedRightAfterTheResetOfAllRoutesLeavesNothingHeld)
         EXPECT_FALSE(gate.routeHolds(route)) << "route " << route;
     EXPECT_EQ(gate.routeHolding(diagram::KindBlock, byHand), 0);
     EXPECT_TRUE(gate.mayBlockChangeHands(byHand, "").allowed());
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 
     ASSERT_TRUE(rig.cyclesUntil([&] {
         for (int route = 1; route <= 5; ++route)
@@ -262,7 +264,7 @@ TEST(RestoredRoute, ALayoutLoadedRightAfterTheResetOfAllRoutesLeavesNothingHeld)
     EXPECT_EQ(rig.turnoutHolder(1), "");
     EXPECT_EQ(rig.signalHolder(4), "");
     EXPECT_FALSE(proceedAtStation(rig, 4));
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 } // namespace restored_route_test

@@ -513,8 +513,8 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
         rig.drain(3000);
         StationImageCheck check = rig.stationCheck();
         check.signalsIntoHeldBlocks = false; // the turnouts here
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkStationImage(rig.layout, check), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
 }
 
@@ -552,7 +552,7 @@ TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItsel
         ASSERT_EQ(shown(leader), diagram::ShownHp1);
         EXPECT_EQ(shown(partner), diagram::ShownHp0);
         StationImageCheck check = rig.stationCheck();
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+        EXPECT_EQ(checkStationImage(rig.layout, check), "");
     }
 }
 
@@ -584,7 +584,7 @@ TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtSto
     const int shown = rig.shownAtStation(s);
     EXPECT_EQ(shown, diagram::ShownHp0);
     StationImageCheck check = rig.stationCheck();
-    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
 }
 
 // The writes the bus got since the last call, taken into `station` one by one, each judged by
@@ -865,8 +865,8 @@ TEST(RouteInterlocking, AShiftThrowDecidedBeforeARouteHeldTheTurnoutIsRefusedAtI
     rig.drain(3000);
     EXPECT_EQ(rig.bus.bytes[1][12] & mask, lies);
     StationImageCheck check = rig.stationCheck();
-    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // A turnout's record shows route 1's position (a client's byte write, evaluated at once, put
@@ -911,8 +911,8 @@ TEST(RouteInterlocking, ARouteThrowsATurnoutWhoseWaitingCommandBitSaysOtherwiseT
     EXPECT_EQ(positionAt(rig.bus.bytes[1][12]), position);
     EXPECT_EQ(t.commandedPosition, position);
     StationImageCheck check = rig.stationCheck();
-    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // The route's SX-bit write is refused (its lane is full): the route is not set without it, as
@@ -939,7 +939,7 @@ TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)
     rig.cyclesUntil([&] { return route.state != RouteActivatingManual; });
     EXPECT_NE(rig.state(1), RouteSetManual);
     StationImageCheck check = rig.stationCheck();
-    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
 }
 
 // Route 2's element writes the byte, left to its sending; a write of another byte behind it
@@ -1032,7 +1032,7 @@ TEST(RouteInterlocking, AnOlderWriteEvaluatedAtItsSendingReadsNoBitANewerWriteHa
     rig.drain();
     EXPECT_EQ(rig.shownAtStation(s5), diagram::ShownHp0);
     EXPECT_FALSE(diagram::signalShowsProceed(s5.type, false, s5.aspect)) << "record " << int(s5.aspect);
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // A signal's stop, decided and evaluated when it is queued (SetSignalAspectForRoute), is the
@@ -1134,7 +1134,7 @@ TEST(RouteInterlocking, ARecordItsProducerSetOverAPendingWriteFollowsTheStopTheS
         EXPECT_TRUE(rig.link.writeQueue().empty());
         EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0) << "record " << int(s.aspect);
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
     EXPECT_GE(cases, 5);
 }
@@ -1299,7 +1299,7 @@ TEST(RouteInterlocking, ASignalARouteClearedGoesToStopAtItsReleaseThoughAnotherL
     ASSERT_EQ(rig.state(1), RouteIdle);
     EXPECT_EQ(rig.shownAtStation(sg), diagram::ShownHp0);
     EXPECT_EQ(sg.requestLoco, "V200");
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
 }
 
 // A signal repeats itself on its partner (signal 7 on signal 1, on another byte): without a
@@ -1364,6 +1364,86 @@ TEST(RouteInterlocking, ARoutesOwnSignalStaysAtStopUntilItsElementClearsIt)
     EXPECT_NE(shownAtStation(), diagram::ShownHp0);
 }
 
+// Routes 1 and 3 of one loco share block 1; route 3 clears signal 1 into it, route 1 does not
+// name the signal. Route 3, set without its blocks released when free, keeps block 1 after its
+// train passed through: its proceed into the block stays its own when route 1 takes the block
+// too, and only once route 3 is taken back is a proceed of signal 1 into route 1's block a fault.
+TEST(InterlockingCheck, ARouteKeepsTheBlockItsTrainPassedUntilItGivesItBack)
+{
+    RouteRig rig;
+    const diagram::Signal &s = rig.layout.signals[1];
+    auto names = [&](int route, int block) {
+        const auto list = rig.checkList(route);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto &e) { return e.kind == diagram::KindBlock && e.element == block; });
+    };
+    ASSERT_TRUE(names(3, 1) && names(1, 1));
+    ASSERT_EQ(blocksSignalLeadsInto(rig.layout, s, nullptr)[0], 1);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp1);
+    // The train enters block 1 and leaves it; route 3 keeps the block and clears its signal again.
+    ASSERT_TRUE(rig.setBit(1, 10, 1, true));
+    rig.drain();
+    ASSERT_TRUE(rig.setBit(1, 10, 1, false));
+    ASSERT_TRUE(rig.cyclesUntil([&] { rig.drain(); return rig.shownAtStation(s) == diagram::ShownHp1; }));
+    ASSERT_TRUE(rig.passage.behindTrain(rig.layout, 3, diagram::KindBlock, 1));
+    ASSERT_EQ(rig.layout.blocks[1].requestLoco, "V200");
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(rig.layout.blocks[1].route, 1);
+    ASSERT_EQ(rig.shownAtStation(s), diagram::ShownHp1);
+    StationImageCheck check = rig.stationCheck();
+    check.passage = &rig.passage;
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+
+    // Route 3 taken back: signal 1 goes to stop; at proceed it would lead into route 1's block.
+    rig.runner.RequestRouteActivation(3, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(3, RouteIdle));
+    rig.drain();
+    EXPECT_EQ(rig.shownAtStation(s), diagram::ShownHp0);
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+    uint8_t &byte = rig.bus.bytes[size_t(s.busLine)][size_t(s.address)];
+    byte = uint8_t(diagram::withSignalBits(byte, s, diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1)));
+    EXPECT_EQ(checkStationImage(rig.layout, check),
+              "signal 1 shows proceed at the station into block 1 of route 1 (for 'V200'), which does not name it\n");
+}
+
+// A route being released gives its blocks back one by one: block 1, freed by route 3's release
+// and requested by hand for another loco, is no longer route 3's, and signal 3 (named by route 1,
+// not by route 3) may show proceed into it.
+TEST(InterlockingCheck, ABlockARouteBeingReleasedGaveBackIsNoLongerItsOwn)
+{
+    RouteRig rig;
+    const diagram::Signal &s = rig.layout.signals[3];
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    rig.drain();
+    // Halfway through its release: the block and the guard are given back, the route record
+    // still holds what it names.
+    Interlocking il(rig.layout);
+    kvtest::held(rig.layout.routes[3].state) = int8_t(RouteReleaseNow);
+    il.releaseBlock(rig.layout.blocks[1]);
+    rig.passage.observe(rig.layout, rig.track());
+    il.requestBlock(rig.layout.blocks[1], 2, "BR01", false);
+    rig.passage.observe(rig.layout, rig.track());
+    // Route 3's signal 1 at stop, signal 3 at proceed, neither held.
+    for (const auto &[n, shown] : {std::pair{1, diagram::ShownHp0}, std::pair{3, diagram::ShownHp1}}) {
+        const diagram::Signal &sn = rig.layout.signals[size_t(n)];
+        il.endHold(diagram::KindSignal, n);
+        uint8_t &byte = rig.bus.bytes[size_t(sn.busLine)][size_t(sn.address)];
+        byte = uint8_t(diagram::withSignalBits(byte, sn, diagram::signalAspectFor(sn.type, sn.inverted != 0, shown)));
+    }
+    const auto ahead = blocksSignalLeadsInto(rig.layout, s, nullptr);
+    ASSERT_TRUE(ahead[0] == 1 || ahead[1] == 1);
+    StationImageCheck check = rig.stationCheck();
+    check.passage = &rig.passage;
+    EXPECT_EQ(checkStationImage(rig.layout, check), "");
+}
+
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
 // clicked, switched by batches and by the timetable's commands, automatic signals on and
@@ -1421,7 +1501,7 @@ TEST(RouteInterlocking, ARoutesSignalWaitsUntilItsTurnoutsFeedbackShowsTheRoutes
         ASSERT_TRUE(rig.setToState(2, RouteSetManual));
         rig.drain();
         EXPECT_TRUE(signalFourAtProceedAtStation(rig));
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
 }
 
@@ -1490,7 +1570,7 @@ TEST(RouteInterlocking, NoPathClearsASignalTheRouteBeingSetHasYetToClear)
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
         rig.drain();
         EXPECT_TRUE(signalFourAtProceedAtStation(rig));
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
 }
 
@@ -1529,7 +1609,7 @@ TEST(RouteInterlocking, ASignalAtProceedGoesToStopWhenItsTurnoutsFeedbackLeadsIt
         reportTurnoutOne(rig, 1);
         rig.drain();
         EXPECT_EQ(signalFourAtProceedAtStation(rig), c.staysAtProceed);
-        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
 }
 
@@ -1592,7 +1672,7 @@ TEST(RouteInterlocking, ASignalTakenForALocoStopsWhereItsProceedLeadsIntoAnother
         rig.drain();
         EXPECT_EQ(shownAtStation(), c.shown);
         StationImageCheck check = rig.stationCheck();
-        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+        EXPECT_EQ(checkStationImage(rig.layout, check), "");
     }
 }
 
@@ -1678,7 +1758,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     }
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
+    // The station as the checks read it, and where the routes' trains went by its detectors.
+    const StationView track{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
+                            [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; },
+                            rig.switchSettings.drehen != 0, rig.switchSettings.rmAus != 0};
+    TrainPassage &passage = rig.passage;
     StationWriteWatch stationWrites;
+    stationWrites.passage = &passage;
+    stationWrites.station = &track;
     DecisionRecorder decisions(rig.evaluator, stationWrites, rig.layout, rig.index, rig.link.writeQueue());
     rig.link.setEvaluator(&decisions);
     TrainOwners owners(RunView{rig.layout, rig.runner});
@@ -1698,6 +1785,13 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         station[1][size_t(address)] = uint8_t(value);
         rig.link.evaluateAndStore(1, address, value);
     };
+    // Turnouts 1 and 3 start where they are commanded and their feedback reports it, as a real
+    // layout's does (the feedback is the run's own addition).
+    for (const int n : {1, 3}) {
+        const diagram::Turnout &t = rig.layout.turnouts[size_t(n)];
+        const int before = rig.link.image().get(1, 13), mask = 1 << (t.bit - 1);
+        fromOutside(13, t.commandedPosition == 0 ? before | mask : before & ~mask);
+    }
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
     // The block requests by hand log to the desk's operation log.
@@ -1706,7 +1800,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         explicit LoggingBlockHost(std::vector<std::string> &lines) : log(lines) {}
         void writeOperationLog(const std::string &text) override { log.push_back(text); }
     } blockHost{rig.desk.log};
-    InterlockingModel model(RunView{rig.layout, rig.runner});
+    InterlockingModel model(RunView{rig.layout, rig.runner}, passage);
     // Block requests by hand and by the timetable, with the lines both logs got since the last
     // look (the route runner's host writes its texts as "<number>").
     BlockRequestWatch requests({[&](int n) { return rig.desk.uiText(n); }, [&](int n) { return rig.host.uiText(n); }});
@@ -1719,6 +1813,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         return requests.check(rig.layout);
     };
     SignalWatch signals(RunView{rig.layout, rig.runner});
+    signals.station = &track;
     // Judged on the station and the layout's records alone: what a route cleared, and who
     // releases a loco's route.
     RouteSignalWatch routeSignals;
@@ -1818,10 +1913,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
                                     rig.switchSettings.drehen != 0, [&](int n) { return signals.external(n); }};
             check.passedByTrain = [&](int n) { return signals.allowed(n); };
-            faults += checkStationImage(rig.layout, rig.runner, check);
-            faults += routeSignals.observe(
-                rig.layout, [&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
-                rig.settings.autoSignals);
+            check.passage = &passage;
+            check.busByte = track.busByte;
+            check.feedbackIgnored = track.feedbackIgnored;
+            faults += checkStationImage(rig.layout, check);
+            faults += routeSignals.observe(rig.layout, track, rig.settings.autoSignals, passage);
         }
         return faults;
     };
@@ -1868,7 +1964,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // the image (what the desk put on the bus; another controller's writes here reach the
     // image only).
     auto guardedSignals = [&](bool sent) {
-        GuardedSignalsCheck check{rig.settings.autoSignals, [&](int n) { return signals.stays(n); }, {}};
+        GuardedSignalsCheck check{rig.settings.autoSignals, [&](int n) { return signals.stays(n); }, {}, &track};
         if (sent)
             check.busByte = [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; };
         return checkGuardedSignalsStop(rig.layout, check);
@@ -1911,9 +2007,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // a bounded time, and no refusal is logged (the model sees no cause); two such routes of one
     // loco end alike in either order. The safety checks run after every cycle of it.
     long probeStep = 0;
+    // The routes' records and fields against the model and the track (which it reads first).
+    auto holdFaults = [&] {
+        passage.observe(rig.layout, track);
+        return model.observe() + checkInterlocking(rig.layout, passage, allowed, &track);
+    };
     auto safetyFaults = [&](bool sent) {
         signals.observe(false, 0);
-        return model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(sent)
+        return holdFaults() + guardedSignals(sent)
             + stationFaults() + requestFaults() + waitFaults();
     };
     auto free = [&](int block) {
@@ -2495,7 +2596,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
-        ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
+        ASSERT_EQ(holdFaults() + guardedSignals(false)
                       + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults() + waitFaults()
                       // A step in which only the layout changed: a train, a turnout's report.
                       + ((action >= 81 && action < 85) || (action >= 86 && action < 120)
@@ -2565,7 +2666,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             owners.observe(before);
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
-            ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
+            ASSERT_EQ(holdFaults()
                           + guardedSignals(nothingWaits()) + stationFaults() + requestFaults()
                           + releases.after(rig.layout) + holdEndFaults() + heldSignals.after(rig.layout, toBeSent)
                           + waitFaults(),

@@ -162,6 +162,7 @@ public:
         runner.ProcessTimedBlockReleases();
         outputs.signals.stopProceedsIntoChangedBlocks();
         outputs.signals.ProcessDelayedSignalAspects();
+        passage.observe(layout, track());
     }
     // Worker cycles 1 ms apart until the condition holds (at most n); true when it did.
     template <typename Condition> bool cyclesUntil(Condition done, int n = 20000)
@@ -179,6 +180,35 @@ public:
     {
         return diagram::signalShown(s.type, s.inverted != 0,
                                     diagram::signalAspectFromByte(s, bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    }
+    // Where the routes' trains went, as the checks judge it: watched after every bit the bus
+    // reports and every cycle.
+    TrainPassage passage;
+    StationView track() const
+    {
+        return StationView{[this](int line, int address) { return int(bus.bytes[size_t(line)][size_t(address)]); },
+                           [this](int line, int address) { return link.image().get(line, address) & 0xFF; },
+                           switchSettings.drehen != 0, switchSettings.rmAus != 0};
+    }
+    bool setBit(int line, int address, int bit, bool on)
+    {
+        const bool done = ReplayHarness::setBit(line, address, bit, on);
+        passage.observe(layout, track());
+        return done;
+    }
+    // The checker saw a train pass the block before the state the test set up (a route restored
+    // after it let the block go behind its train): occupied, then free, as the detector showed.
+    void trainPassedBefore(int block)
+    {
+        const diagram::Block &b = layout.blocks[size_t(block)];
+        for (const bool occupied : {true, false})
+            passage.observe(layout, StationView{{}, [&](int line, int address) {
+                                                    const int v = link.image().get(line, address) & 0xFF;
+                                                    if (line != b.busLine || address != b.address)
+                                                        return v;
+                                                    const int mask = 1 << (b.bit - 1);
+                                                    return occupied ? v | mask : v & ~mask;
+                                                }});
     }
     // The station-image checker judging the bytes the station was sent.
     StationImageCheck stationCheck() const

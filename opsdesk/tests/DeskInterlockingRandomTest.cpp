@@ -503,7 +503,14 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     HeldSignalWatch heldSignals;
 
     bool tracing = false;
+    // The station as the checks read it, and where the routes' trains went by its detectors.
+    const StationView track{[&](int line, int address) { return rig.stationByte(line, address); },
+                            [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; },
+                            core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
+    TrainPassage passage;
     StationWriteWatch stationWrites;
+    stationWrites.passage = &passage;
+    stationWrites.station = &track;
     DecisionRecorder decisions(core.evaluator(), stationWrites, layout, core.addressIndex(), core.link().writeQueue());
     core.link().setEvaluator(&decisions);
     TrainOwners owners(view);
@@ -522,9 +529,10 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     // Made anew when the layout is opened again: what it knew of the replaced layout's routes
     // is gone with them.
     std::optional<InterlockingModel> modelSlot;
-    modelSlot.emplace(view);
+    modelSlot.emplace(view, passage);
     InterlockingModel &model = *modelSlot;
     SignalWatch signals(view);
+    signals.station = &track;
     // Block requests by hand and by the timetable, judged with the lines of the desk's
     // operation log.
     BlockRequestWatch requests({[&](int n) { return core.texts().uiText(n); }});
@@ -670,9 +678,11 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             StationImageCheck check{[&](int line, int address) { return rig.stationByte(line, address); },
                                     core.switchingSettings().drehen != 0, [&](int n) { return signals.external(n); }, {}};
             check.passedByTrain = allowed;
-            faults += checkStationImage(layout, core.routes(), check);
-            faults += routeSignals.observe(layout, [&](int line, int address) { return rig.stationByte(line, address); },
-                                           core.switchingSettings().autoSignals);
+            check.passage = &passage;
+            check.busByte = track.busByte;
+            check.feedbackIgnored = track.feedbackIgnored;
+            faults += checkStationImage(layout, check);
+            faults += routeSignals.observe(layout, track, core.switchingSettings().autoSignals, passage);
         }
         return faults;
     };
@@ -680,7 +690,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto guardedSignals = [&](bool sent) {
         GuardedSignalsCheck check{core.switchingSettings().autoSignals,
                                   [&](int n) { return signals.stays(n) || (decidedWhileFree.count(n) > 0 && proceedWaits(n)); },
-                                  {}};
+                                  {}, &track};
         if (sent)
             check.busByte = [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; };
         return checkGuardedSignalsStop(layout, check);
@@ -808,7 +818,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                     + "') is reserved for route " + std::to_string(b.route) + ", which holds nothing for it\n";
         }
         // What is held now was held before the reopen; the model starts anew from it.
-        modelSlot.emplace(view);
+        modelSlot.emplace(view, passage);
         for (int n = 1; n <= kBlocks; ++n)
             if (const diagram::Block &b = layout.blocks[size_t(n)]; b.state >= 2 && b.state <= 5 && !b.requestLoco.empty())
                 model.requestedByHand(n, b.requestLoco);
@@ -862,9 +872,14 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         heldSignals.before(layout, toBeSent);
         deskLaneFull = laneFull();
     };
+    // The routes' records and fields against the model and the track (which it reads first).
+    auto holdFaults = [&] {
+        passage.observe(layout, track);
+        return model.observe() + checkInterlocking(layout, passage, recordAllowed, &track);
+    };
     // The checks after a cycle of the worker.
     auto cycleFaults = [&] {
-        return model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
+        return holdFaults()
             + guardedSignals(nothingWaits()) + stationFaults() + requests.check(layout)
             + releases.after(layout) + holdEndFaults() + heldSignals.after(layout, toBeSent) + signalsAfterReopen();
     };
@@ -1197,7 +1212,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
-        ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed) + guardedSignals(false)
+        ASSERT_EQ(holdFaults() + guardedSignals(false)
                       + stationFaults() + requests.check(layout) + releases.after(layout) + holdEndFaults()
                       + std::exchange(reopenFaults, {}) + signalsAfterReopen()
                       // A step in which only the layout changed: a turnout's report, a train.

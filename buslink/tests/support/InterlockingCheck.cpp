@@ -1,6 +1,5 @@
 #include "buslinktest/InterlockingCheck.h"
 #include "buslink/BlockRelease.h"
-#include "buslink/InterlockingGate.h"
 #include "buslink/LayoutEntries.h"
 
 #include "diagram/DiagramState.h"
@@ -18,31 +17,125 @@
 
 namespace buslink {
 
+// ---------------------------------------------------------------- what the checker works out itself
+
 namespace {
 
-// The activation elements of a route that is set and holds what it names, as a span of the
-// list; empty for any other route.
-std::pair<size_t, size_t> elementsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+bool validLine(int line) { return line >= 0 && line <= 8; }
+bool bitOf(int value, int bit) { return bit >= 1 && bit <= 8 && ((value >> (bit - 1)) & 1) != 0; }
+int validBlock(const diagram::Layout &l, int n) { return n >= 1 && size_t(n) < l.blocks.size() ? n : 0; }
+
+// What the bus reported for the byte: busByte, else the station's byte; -1 for neither.
+int reported(const StationView &station, int line, int address)
+{
+    if (station.busByte)
+        return station.busByte(line, address);
+    return station.stationByte ? station.stationByte(line, address) : -1;
+}
+
+// The route's record says its check passed and it was not released since: it holds what its
+// check list names (but for what lies behind its train).
+bool routeHoldsByRecord(const diagram::Layout &l, int r)
 {
     const diagram::Route &route = l.routes[size_t(r)];
-    if ((route.state != RouteSetManual && route.state != RouteSetTimetable) || route.firstActivationElement < 1
-        || !routes.holdsItsObjects(r))
+    return route.holdsObjects != 0 && route.state >= RouteActivatingManual && route.state <= RouteReleaseTimetable;
+}
+
+// A route being set or set, holding what it names.
+bool settingOrSet(const diagram::Layout &l, int r)
+{
+    return routeHoldsByRecord(l, r) && l.routes[size_t(r)].state <= RouteSetTimetable;
+}
+
+// The route's check list as a span of the layout's check entries (empty for none).
+std::pair<size_t, size_t> checkListOf(const diagram::Layout &l, int r)
+{
+    const diagram::Route &route = l.routes[size_t(r)];
+    if (route.firstCheckEntry < 1)
+        return {0, 0};
+    const size_t first = std::min(size_t(route.firstCheckEntry) - 1, l.checkEntries.size());
+    size_t end = first;
+    while (end < l.checkEntries.size() && l.checkEntries[end].route == r)
+        ++end;
+    return {first, end};
+}
+
+// The route's activation set as a span of the layout's activation elements.
+std::pair<size_t, size_t> activationSetOf(const diagram::Layout &l, int r)
+{
+    const diagram::Route &route = l.routes[size_t(r)];
+    if (route.firstActivationElement < 1)
         return {0, 0};
     const auto &list = l.activationElements;
-    const size_t first = size_t(route.firstActivationElement) - 1;
+    const size_t first = std::min(size_t(route.firstActivationElement) - 1, list.size());
     size_t end = first;
     while (end < list.size() && list[end].route == r)
         ++end;
-    return {std::min(first, end), end};
+    return {first, end};
+}
+
+bool checkListNames(const diagram::Layout &l, int r, int kind, int number)
+{
+    const auto [first, end] = checkListOf(l, r);
+    for (size_t i = first; i < end; ++i)
+        if (l.checkEntries[i].kind == kind && l.checkEntries[i].element == number)
+            return true;
+    return false;
+}
+
+// Whether the route file names the object for the route: its check list or its activation set.
+bool routeFileNames(const diagram::Layout &l, int r, int kind, int number)
+{
+    if (checkListNames(l, r, kind, number))
+        return true;
+    const auto [first, end] = activationSetOf(l, r);
+    for (size_t i = first; i < end; ++i)
+        if (l.activationElements[i].kind == kind && int(int16_t(l.activationElements[i].element)) == number)
+            return true;
+    return false;
+}
+
+const TrainPassage &noPassage()
+{
+    static const TrainPassage none;
+    return none;
+}
+
+// Whether the route holds the object: its record holds what it names, its check list names the
+// object and it has not given the object up since its check (a train that passed a block lets
+// the route give it back, it does not take it from the route).
+bool routeHoldsObject(const diagram::Layout &l, const TrainPassage &passage, int r, int kind, int number)
+{
+    return routeHoldsByRecord(l, r) && checkListNames(l, r, kind, number) && !passage.gaveUp(l, r, kind, number);
+}
+
+// A route that holds the object, of that requester where holder is given. 0 when none.
+int routeHoldingObject(const diagram::Layout &l, const TrainPassage &passage, int kind, int number,
+                       const std::string &holder = {})
+{
+    for (const int r : diagram::layoutLinks(l).routesWithEntries())
+        if ((holder.empty() || l.routes[size_t(r)].requester == holder) && routeHoldsObject(l, passage, r, kind, number))
+            return r;
+    return 0;
+}
+
+// The activation elements of a route that is set and holds what it names, as a span of the
+// list; empty for any other route.
+std::pair<size_t, size_t> elementsOfSetRoute(const diagram::Layout &l, int r)
+{
+    const diagram::Route &route = l.routes[size_t(r)];
+    if ((route.state != RouteSetManual && route.state != RouteSetTimetable) || !routeHoldsByRecord(l, r))
+        return {0, 0};
+    return activationSetOf(l, r);
 }
 
 // The turnout positions a set route put (turnout, position; the last element naming a turnout
 // counts); empty for a route that is not set and holding what it names. Filled into `wanted`,
 // which is kept between calls.
-void positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r, std::vector<std::pair<int, int>> &wanted)
+void positionsOfSetRoute(const diagram::Layout &l, int r, std::vector<std::pair<int, int>> &wanted)
 {
     wanted.clear();
-    const auto [first, end] = elementsOfSetRoute(l, routes, r);
+    const auto [first, end] = elementsOfSetRoute(l, r);
     for (size_t i = first; i < end; ++i) {
         const diagram::RouteElement &e = l.activationElements[i];
         if (e.kind != diagram::KindTurnout || (e.state != "0" && e.state != "1"))
@@ -56,23 +149,123 @@ void positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, in
     }
 }
 
-// A route being set or set, by its check.
-bool settingOrSet(const RouteRunner &routes, int route)
+const char *kindName(int kind)
 {
-    return routes.holdsItsObjects(route) && routes.routeState(route) >= RouteActivatingManual
-        && routes.routeState(route) <= RouteSetTimetable;
+    return kind == diagram::KindBlock ? "block " : kind == diagram::KindTurnout ? "turnout " : "signal ";
 }
+
+} // namespace
+
+bool blockOccupiedOnTrack(const diagram::Layout &l, int n, const StationView &station)
+{
+    const diagram::Block &b = l.blocks[size_t(n)];
+    if (b.address >= 1 && b.bit >= 1 && validLine(b.busLine))
+        if (const int byte = reported(station, b.busLine, b.address); byte >= 0)
+            return bitOf(byte, b.bit);
+    return diagram::blockStateOccupied(b.state);
+}
+
+bool turnoutDivergingOnTrack(const diagram::Layout &l, const diagram::Turnout &t, const StationView &station)
+{
+    if (!diagram::turnoutHasBusAddress(t) || !validLine(t.busLine) || !station.stationByte)
+        return t.shownPosition == 1; // never switched: it lies as the layout shows it
+    const bool inverted = (t.inverted != 0) != station.turnoutBitsInverted;
+    if (t.feedbackAddress >= 1 && !station.feedbackIgnored)
+        if (const int byte = reported(station, t.busLine, t.feedbackAddress); byte >= 0)
+            return bitOf(byte, t.bit) == inverted; // set: straight
+    return bitOf(station.stationByte(t.busLine, t.address), t.bit) != inverted;
+}
+
+std::array<int, 2> blocksSignalLeadsInto(const diagram::Layout &l, const diagram::Signal &s, const StationView *station)
+{
+    if (s.type >= 1 && s.type <= 5 && s.turnout >= 1 && size_t(s.turnout) < l.turnouts.size()) {
+        const diagram::Turnout &t = l.turnouts[size_t(s.turnout)];
+        const bool diverging = station ? turnoutDivergingOnTrack(l, t, *station) : t.shownPosition == 1;
+        return {validBlock(l, diverging ? s.secondBlock : s.block), 0};
+    }
+    return {validBlock(l, s.block), validBlock(l, s.secondBlock)};
+}
+
+void TrainPassage::observe(const diagram::Layout &l, const StationView &station)
+{
+    for (auto it = m_routes.begin(); it != m_routes.end();)
+        it = size_t(it->first) < l.routes.size() && routeHoldsByRecord(l, it->first) ? std::next(it) : m_routes.erase(it);
+    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
+        if (!routeHoldsByRecord(l, r))
+            continue;
+        const diagram::Route &route = l.routes[size_t(r)];
+        Seen &seen = m_routes[r];
+        // Checked anew (set again after a take-back, or for another requester): a new passage.
+        if (seen.requester != route.requester || (seen.state >= RouteDeactivatingManual && route.state <= RouteSetTimetable))
+            seen = Seen{};
+        seen.state = route.state;
+        seen.requester = route.requester;
+        const auto [first, end] = checkListOf(l, r);
+        for (size_t i = first; i < end; ++i) {
+            const diagram::RouteCheckEntry &e = l.checkEntries[i];
+            const int b = e.kind == diagram::KindBlock ? validBlock(l, e.element) : 0;
+            if (b == 0)
+                continue;
+            const diagram::Block &block = l.blocks[size_t(b)];
+            if ((block.state < 2 || block.state > 5 || block.requestLoco != route.requester)
+                && std::find(seen.gaveUp.begin(), seen.gaveUp.end(), b) == seen.gaveUp.end())
+                seen.gaveUp.push_back(b);
+            const bool wasSeen = std::find(seen.occupied.begin(), seen.occupied.end(), b) != seen.occupied.end();
+            if (blockOccupiedOnTrack(l, b, station)) {
+                if (!wasSeen)
+                    seen.occupied.push_back(b);
+            } else if (wasSeen && std::find(seen.passed.begin(), seen.passed.end(), b) == seen.passed.end()) {
+                seen.passed.push_back(b);
+            }
+        }
+    }
+}
+
+namespace {
+
+// Whether the object lies in one of the blocks: a block among them, a turnout in one, a signal
+// that names one.
+bool inBlocks(const diagram::Layout &l, const std::vector<int> &blocks, int kind, int number)
+{
+    if (blocks.empty())
+        return false;
+    auto in = [&](int block) { return block >= 1 && std::find(blocks.begin(), blocks.end(), block) != blocks.end(); };
+    if (kind == diagram::KindBlock)
+        return in(number);
+    if (kind == diagram::KindTurnout)
+        return number >= 1 && size_t(number) < l.turnouts.size() && in(l.turnouts[size_t(number)].block);
+    if (kind == diagram::KindSignal)
+        return number >= 1 && size_t(number) < l.signals.size()
+            && (in(l.signals[size_t(number)].block) || in(l.signals[size_t(number)].secondBlock));
+    return false;
+}
+
+} // namespace
+
+bool TrainPassage::behindTrain(const diagram::Layout &l, int route, int kind, int number) const
+{
+    const auto it = m_routes.find(route);
+    return it != m_routes.end() && inBlocks(l, it->second.passed, kind, number);
+}
+
+bool TrainPassage::gaveUp(const diagram::Layout &l, int route, int kind, int number) const
+{
+    const auto it = m_routes.find(route);
+    return it != m_routes.end() && inBlocks(l, it->second.gaveUp, kind, number);
+}
+
+namespace {
 
 // Every turnout a set route names stays where the route put it until the route releases it
 // (or let it go behind the train): the desk never commands it elsewhere.
-void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, FaultText &out)
+void checkTurnoutPositions(const diagram::Layout &l, const TrainPassage &passage, FaultText &out)
 {
     std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        positionsOfSetRoute(l, routes, r, wanted);
+        positionsOfSetRoute(l, r, wanted);
         for (const auto &[n, position] : wanted) {
-            if (n < 1 || size_t(n) >= l.turnouts.size() || InterlockingGate(l).routeLetGo(r, diagram::KindTurnout, n))
+            if (n < 1 || size_t(n) >= l.turnouts.size() || passage.behindTrain(l, r, diagram::KindTurnout, n))
                 continue;
             const diagram::Turnout &t = l.turnouts[size_t(n)];
             if (!diagram::turnoutHasBusAddress(t))
@@ -84,26 +277,32 @@ void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, 
     }
 }
 
-const char *kindName(int kind)
+// The block a signal's record leads into (its turnout as the layout shows it: the record's
+// aspect was decided on that) that the track shows occupied; 0 when none.
+int occupiedBlockAhead(const diagram::Layout &l, const diagram::Signal &s, const StationView *station)
 {
-    return kind == diagram::KindBlock ? "block " : kind == diagram::KindTurnout ? "turnout " : "signal ";
+    for (const int b : blocksSignalLeadsInto(l, s, nullptr))
+        if (b > 0 && (station ? blockOccupiedOnTrack(l, b, *station) : diagram::blockStateOccupied(l.blocks[size_t(b)].state)))
+            return b;
+    return 0;
 }
 
 } // namespace
 
-std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &routes, const ProceedOverOccupied &allowed)
+std::string checkInterlocking(const diagram::Layout &l, const TrainPassage &passage, const ProceedOverOccupied &allowed,
+                              const StationView *station)
 {
     FaultText out;
     const int routeCount = int(l.routes.size());
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        if (!settingOrSet(routes, r))
+        if (!settingOrSet(l, r))
             continue;
-        const auto [first, end] = routes.checkEntries(r);
+        const auto [first, end] = checkListOf(l, r);
         for (size_t i = first; i < end; ++i) {
             const diagram::RouteCheckEntry &e = l.checkEntries[i];
             const std::string *h = objectHolder(l, e.kind, e.element);
-            if (h && *h != route.requester && !InterlockingGate(l).routeLetGo(r, e.kind, e.element))
+            if (h && *h != route.requester && !passage.behindTrain(l, r, e.kind, e.element))
                 out << "route " << r << " (state " << int(route.state) << ", for '" << route.requester << "') names "
                     << kindName(e.kind) << e.element << ", held for '" << *h << "'\n";
         }
@@ -114,40 +313,41 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
         if (b.state < 2 || b.state > 5 || b.route < 1 || b.route >= routeCount)
             continue;
         const diagram::Route &route = l.routes[size_t(b.route)];
-        if (settingOrSet(routes, b.route) && b.requestLoco != route.requester)
+        if (settingOrSet(l, b.route) && b.requestLoco != route.requester)
             out << "block " << n << " of route " << b.route << " is held for '" << b.requestLoco
                 << "', the route for '" << route.requester << "'\n";
     }
     for (const int n : diagram::layoutLinks(l).signalsInUse()) {
         const diagram::Signal &s = l.signals[size_t(n)];
-        if (s.type < 1 || !diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
-            || !diagram::signalBlockOccupied(l, s))
+        if (s.type < 1 || !diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect))
             continue;
-        if (allowed && allowed(n))
+        const int block = occupiedBlockAhead(l, s, station);
+        if (block == 0 || (allowed && allowed(n)))
             continue;
-        out << "signal " << n << " shows proceed over occupied block " << diagram::signalGuardedBlock(l, s) << "\n";
+        out << "signal " << n << " shows proceed over occupied block " << block << "\n";
     }
-    checkTurnoutPositions(l, routes, out);
+    checkTurnoutPositions(l, passage, out);
     return out.str();
 }
 
-std::string checkStationImage(const diagram::Layout &l, const RouteRunner &routes, const StationImageCheck &check)
+std::string checkStationImage(const diagram::Layout &l, const StationImageCheck &check)
 {
     if (!check.stationByte)
         return {};
     FaultText out;
-    const InterlockingGate gate(l);
+    const TrainPassage &passage = check.passage ? *check.passage : noPassage();
+    const StationView station{check.stationByte, check.busByte, check.turnoutBitsInverted, check.feedbackIgnored};
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
     std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
-        positionsOfSetRoute(l, routes, r, wanted);
+        positionsOfSetRoute(l, r, wanted);
         for (const auto &[n, position] : wanted) {
-            if (n < 1 || size_t(n) >= l.turnouts.size() || gate.routeLetGo(r, diagram::KindTurnout, n))
+            if (n < 1 || size_t(n) >= l.turnouts.size() || passage.behindTrain(l, r, diagram::KindTurnout, n))
                 continue;
             const diagram::Turnout &t = l.turnouts[size_t(n)];
-            if (!diagram::turnoutHasBusAddress(t) || t.bit < 1 || t.bit > 8 || t.busLine < 0 || t.busLine > 8)
+            if (!diagram::turnoutHasBusAddress(t) || t.bit < 1 || t.bit > 8 || !validLine(t.busLine))
                 continue; // never switched: nothing to hold
             const bool set = bitAt(t.busLine, t.address, t.bit) != 0;
             const int shown = diagram::turnoutPositionFromBit(t, set, check.turnoutBitsInverted);
@@ -159,7 +359,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     // A set route's SX bits show at the station as its elements set them (the last element
     // naming a bit counts).
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
-        const auto [first, end] = elementsOfSetRoute(l, routes, r);
+        const auto [first, end] = elementsOfSetRoute(l, r);
         if (first == end)
             continue;
         std::map<std::tuple<int, int, int>, int> wanted; // (line, address, bit) -> value
@@ -183,28 +383,35 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
                     << value << "\n";
         }
     }
-    // A signal at proceed at the station leads only into blocks held for it.
+    // A signal at proceed at the station leads only into blocks held for it: into a block a
+    // route holds, only where a route that holds the block names the signal too (where routes of
+    // one requester share the block, the one that names the signal cleared it; the others'
+    // signals into it were held at stop by its check).
+    auto namedByHolder = [&](int block, int signal) {
+        for (const int r : diagram::layoutLinks(l).routesWithEntries())
+            if (routeHoldsByRecord(l, r) && routeFileNames(l, r, diagram::KindBlock, block)
+                && !passage.gaveUp(l, r, diagram::KindBlock, block) && routeFileNames(l, r, diagram::KindSignal, signal))
+                return true;
+        return false;
+    };
     for (const int n : check.signalsIntoHeldBlocks ? diagram::layoutLinks(l).signalsInUse() : std::vector<int>()) {
         const diagram::Signal &s = l.signals[size_t(n)];
-        if (s.type < 1 || !diagram::signalHasBusAddress(s) || s.busLine < 0 || s.busLine > 8
+        if (s.type < 1 || !diagram::signalHasBusAddress(s) || !validLine(s.busLine)
             || !diagram::signalShowsProceed(s.type, s.inverted != 0,
                                             diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address))))
             continue;
         if (check.writtenByOther && check.writtenByOther(n))
             continue;
-        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
-        for (const int b : {g.first, g.second}) {
-            if (b < 1 || size_t(b) >= l.blocks.size())
+        for (const int b : blocksSignalLeadsInto(l, s, &station)) {
+            if (b < 1)
                 continue;
             const diagram::Block &block = l.blocks[size_t(b)];
             if (block.state < 2 || block.state > 5)
                 continue;
-            if (diagram::blockStateOccupied(block.state) && check.passedByTrain && check.passedByTrain(int(n)))
+            if (blockOccupiedOnTrack(l, b, station) && check.passedByTrain && check.passedByTrain(int(n)))
                 continue;
-            if (const int route = gate.routeHolding(diagram::KindBlock, b)) {
-                // Where routes of one requester share the block, the one that names the signal
-                // cleared it (the others' signals into it were held at stop by its check).
-                if (!gate.namingHolds(diagram::KindBlock, b, 0, {}, int(n)))
+            if (const int route = routeHoldingObject(l, passage, diagram::KindBlock, b)) {
+                if (!namedByHolder(b, n))
                     out << "signal " << n << " shows proceed at the station into block " << b << " of route " << route
                         << " (for '" << block.requestLoco << "'), which does not name it\n";
             } else if (!s.requestLoco.empty() && s.requestLoco != block.requestLoco) {
@@ -219,54 +426,61 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
 std::string checkSignalsAtRest(const diagram::Layout &l, const RestCheck &check)
 {
     FaultText out;
-    auto bitOf = [](int value, int bit) { return bit >= 1 && bit <= 8 && ((value >> (bit - 1)) & 1) != 0; };
-    auto validLine = [](int line) { return line >= 0 && line <= 8; };
-    auto occupied = [&](int n) {
-        const diagram::Block &b = l.blocks[size_t(n)];
-        if (b.address >= 1 && b.bit >= 1 && validLine(b.busLine))
-            return bitOf(check.busByte(b.busLine, b.address), b.bit);
-        return b.state == 1 || b.state == 3 || b.state == 5;
-    };
-    // Whether the turnout lies diverging as the bus shows it.
-    auto diverging = [&](const diagram::Turnout &t) {
-        const bool inverted = (t.inverted != 0) != check.turnoutBitsInverted;
-        if (t.feedbackAddress >= 1 && !check.feedbackIgnored && validLine(t.busLine))
-            return bitOf(check.busByte(t.busLine, t.feedbackAddress), t.bit) == inverted; // set: straight
-        return bitOf(check.stationByte(t.busLine, t.address), t.bit) != inverted;
-    };
     const int signalCount = int(l.signals.size()) - 1;
-    auto validBlock = [&](int n) { return n >= 1 && size_t(n) < l.blocks.size() ? n : 0; };
+    // What the signal shows: by its bits at the station where it has a bus address, else on the diagram.
+    auto shownBy = [&](const diagram::Signal &s) {
+        const bool onBus = diagram::signalHasBusAddress(s) && validLine(s.busLine);
+        const int aspect = onBus ? diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address)) : int(s.aspect);
+        return std::pair{onBus, aspect};
+    };
     for (int n = 1; n <= signalCount; ++n) {
         const diagram::Signal &s = l.signals[size_t(n)];
         if (s.type < 1 || s.type > 7 || s.block <= 0)
             continue;
-        std::array<int, 2> guarded{validBlock(s.block), validBlock(s.secondBlock)};
-        if (s.type <= 5 && s.turnout >= 1 && size_t(s.turnout) < l.turnouts.size())
-            guarded = {diverging(l.turnouts[size_t(s.turnout)]) ? validBlock(s.secondBlock) : validBlock(s.block), 0};
+        const std::array<int, 2> guarded = blocksSignalLeadsInto(l, s, &check);
         if (guarded[0] == 0 && guarded[1] == 0)
             continue;
         bool stop = false, reserved = false;
         for (const int b : guarded)
             if (b > 0) {
-                stop = stop || occupied(b);
+                stop = stop || blockOccupiedOnTrack(l, b, check);
                 reserved = reserved || l.blocks[size_t(b)].state >= 2 || !l.blocks[size_t(b)].requestLoco.empty();
             }
-        bool partner = false;
+        // The signals it repeats (it is their partner).
+        std::vector<int> repeats;
         for (int m = 1; m <= signalCount; ++m)
-            partner = partner
-                || (m != n && l.signals[size_t(m)].type >= 1
-                    && (l.signals[size_t(m)].partnerSignal == n || l.signals[size_t(m)].partnerSignal2 == n));
-        const bool onBus = diagram::signalHasBusAddress(s) && validLine(s.busLine);
-        const int aspect = onBus ? diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address)) : int(s.aspect);
+            if (m != n && l.signals[size_t(m)].type >= 1
+                && (l.signals[size_t(m)].partnerSignal == n || l.signals[size_t(m)].partnerSignal2 == n))
+                repeats.push_back(m);
+        const auto [onBus, aspect] = shownBy(s);
         const int shown = diagram::signalShown(s.type, s.inverted != 0, aspect);
         const char *where = onBus ? " at the station" : " on the diagram";
-        if (stop && shown != diagram::ShownHp0) {
-            out << "signal " << n << " shows " << shown << where << " at rest over its occupied block\n";
-        } else if (!stop && !partner && !reserved && shown != diagram::ShownHp1
-                   && diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1) >= 0) {
+        if (stop) {
+            if (shown != diagram::ShownHp0)
+                out << "signal " << n << " shows " << shown << where << " at rest over its occupied block\n";
+            continue;
+        }
+        if (!repeats.empty() && !onBus) {
+            // Drawn only: it shows what the bits of a signal it repeats mean for it.
+            bool follows = false;
+            std::string wanted;
+            for (const int m : repeats) {
+                const diagram::Signal &main = l.signals[size_t(m)];
+                const int mainAspect = shownBy(main).second;
+                const int expected = diagram::signalShown(s.type, s.inverted != 0, diagram::partnerAspect(main, mainAspect, s));
+                follows = follows || expected == shown;
+                wanted += (wanted.empty() ? "" : " or ") + std::to_string(expected) + " (signal " + std::to_string(m)
+                    + " shows " + std::to_string(diagram::signalShown(main.type, main.inverted != 0, mainAspect)) + ")";
+            }
+            if (!follows)
+                out << "signal " << n << " shows " << shown << where << " at rest, where the signal it repeats gives "
+                    << wanted << "\n";
+            continue;
+        }
+        if (repeats.empty() && !reserved && shown != diagram::ShownHp1
+            && diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1) >= 0)
             out << "signal " << n << " shows " << shown << where
                 << " at rest with the blocks it guards free, where the automatic signals give proceed\n";
-        }
     }
     return out.str();
 }
@@ -340,11 +554,12 @@ namespace {
 
 // A route that holds the turnout: its requester holds the turnout, and the route holds what it
 // names (its check passed, it was not released since) and names the turnout in its check
-// list, without having let it go behind its train. 0 when none.
-int routeHoldingTurnout(const diagram::Layout &l, int turnout)
+// list, without having given it up since. 0 when none.
+int routeHoldingTurnout(const diagram::Layout &l, const TrainPassage *passage, int turnout)
 {
     const std::string &holder = l.turnouts[size_t(turnout)].requestLoco;
-    return holder.empty() ? 0 : InterlockingGate(l).routeHolding(diagram::KindTurnout, turnout, 0, holder);
+    return holder.empty() ? 0
+                          : routeHoldingObject(l, passage ? *passage : noPassage(), diagram::KindTurnout, turnout, holder);
 }
 
 // The turnout positions the route's activation sets (turnout -> position, the last element
@@ -387,7 +602,7 @@ void StationWriteWatch::decided(const diagram::Layout &l, const AddressIndex &in
                 t.block >= 1 && size_t(t.block) < l.blocks.size() ? &l.blocks[size_t(t.block)] : nullptr;
             const std::string &requested = b && b->state >= 2 && b->state <= 5 ? b->requestLoco : std::string();
             auto ownMark = [&](int kind, int number) { return marked && marked(d.asker.requester, kind, number); };
-            if (const int route = routeHoldingTurnout(l, e.number); route > 0) {
+            if (const int route = routeHoldingTurnout(l, passage, e.number); route > 0) {
                 if (route != d.asker.route)
                     d.held.push_back({bit, e.number, t.requestLoco, route, false});
             } else if (!t.requestLoco.empty() && t.requestLoco != d.asker.requester && !ownMark(diagram::KindTurnout, e.number)) {
@@ -508,13 +723,15 @@ void StationWriteWatch::judgeTurnouts(const diagram::Layout &l, const AddressInd
                 m_faults += out.str();
             }
             const int block = l.turnouts[size_t(e.number)].block;
-            if (block < 1 || size_t(block) >= l.blocks.size() || !diagram::blockStateOccupied(l.blocks[size_t(block)].state))
+            if (block < 1 || size_t(block) >= l.blocks.size()
+                || !(station ? blockOccupiedOnTrack(l, block, *station)
+                             : diagram::blockStateOccupied(l.blocks[size_t(block)].state)))
                 continue;
             if (asker.requester.empty() ? overriddenHere : ownTrain && ownTrain(asker.requester, block))
                 continue;
             // A throw to where the route that holds the turnout sets it, under that route's
             // requester's own train, is the one the route would make itself.
-            if (const int route = routeHoldingTurnout(l, e.number); route > 0 && ownTrain
+            if (const int route = routeHoldingTurnout(l, passage, e.number); route > 0 && ownTrain
                 && ownTrain(l.routes[size_t(route)].requester, block)
                 && positionsOfRoute(l, route).count(e.number) > 0) {
                 const diagram::Turnout &t = l.turnouts[size_t(e.number)];
@@ -544,29 +761,25 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
     FaultText out;
     if (!check.autoSignals)
         return {};
-    for (const int b : diagram::layoutLinks(l).blocksWithSignals()) {
-        if (!diagram::blockStateOccupied(l.blocks[size_t(b)].state))
+    for (const int n : diagram::layoutLinks(l).signalsInUse()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (s.type < 1 || (check.writtenByOther && check.writtenByOther(n)))
             continue;
-        for (int n : diagram::signalsGuardingBlock(l, b)) {
-            const diagram::Signal &s = l.signals[size_t(n)];
-            const bool inverted = s.inverted != 0;
-            if (s.type < 1)
-                continue;
-            if (check.writtenByOther && check.writtenByOther(n))
-                continue;
-            // SH1 lets a shunting move into the occupied track; HP1 and HP2 let a train pass.
-            auto passes = [](int shown) { return shown == diagram::ShownHp1 || shown == diagram::ShownHp2; };
-            const int shown = diagram::signalShown(s.type, inverted, s.aspect);
-            if (passes(shown))
-                out << "signal " << n << " shows " << shown << " over occupied block " << b
+        const int b = occupiedBlockAhead(l, s, check.station);
+        if (b == 0)
+            continue;
+        const bool inverted = s.inverted != 0;
+        // SH1 lets a shunting move into the occupied track; HP1 and HP2 let a train pass.
+        auto passes = [](int shown) { return shown == diagram::ShownHp1 || shown == diagram::ShownHp2; };
+        const int shown = diagram::signalShown(s.type, inverted, s.aspect);
+        if (passes(shown))
+            out << "signal " << n << " shows " << shown << " over occupied block " << b << " with automatic signals on\n";
+        if (check.busByte && diagram::signalHasBusAddress(s)) {
+            const int onBus = diagram::signalShown(s.type, inverted,
+                                                   diagram::signalAspectFromByte(s, check.busByte(s.busLine, s.address)));
+            if (passes(onBus))
+                out << "signal " << n << " shows " << onBus << " on the bus over occupied block " << b
                     << " with automatic signals on\n";
-            if (check.busByte && diagram::signalHasBusAddress(s)) {
-                const int onBus = diagram::signalShown(
-                    s.type, inverted, diagram::signalAspectFromByte(s, check.busByte(s.busLine, s.address)));
-                if (passes(onBus))
-                    out << "signal " << n << " shows " << onBus << " on the bus over occupied block " << b
-                        << " with automatic signals on\n";
-            }
         }
     }
     return out.str();
@@ -687,9 +900,10 @@ void RouteSignalWatch::sent(const diagram::Layout &l, int line, int address, int
     }
 }
 
-std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::function<int(int, int)> &stationByte,
-                                      bool autoSignals)
+std::string RouteSignalWatch::observe(const diagram::Layout &l, const StationView &station, bool autoSignals,
+                                      const TrainPassage &passage)
 {
+    const auto &stationByte = station.stationByte;
     FaultText out;
     // The routes being set or set, gathered once for the signals newly at proceed.
     std::optional<std::vector<int>> setting;
@@ -705,10 +919,10 @@ std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::funct
         const auto it = m_cleared.find(int(n));
         if (it != m_cleared.end() && it->second.route == 0)
             continue; // at proceed by no route: not this watch's to judge
-        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
+        const std::array<int, 2> ahead = blocksSignalLeadsInto(l, s, &station);
         std::vector<const diagram::Block *> blocks;
-        for (const int b : {g.first, g.second})
-            if (b >= 1 && size_t(b) < l.blocks.size())
+        for (const int b : ahead)
+            if (b >= 1)
                 blocks.push_back(&l.blocks[size_t(b)]);
         if (blocks.empty())
             continue;
@@ -776,9 +990,10 @@ std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::funct
         if (handedOn)
             continue;
         // A train in a guarded block, or one the route gave back behind its train, passed it.
-        const bool passed = std::any_of(blocks.begin(), blocks.end(),
-                                        [](const diagram::Block *b) { return diagram::blockStateOccupied(b->state); })
-            || std::any_of(route.letGo.begin(), route.letGo.end(), [&](int b) { return g.contains(b); });
+        const bool passed = std::any_of(ahead.begin(), ahead.end(), [&](int b) {
+            return b >= 1
+                && (blockOccupiedOnTrack(l, b, station) || passage.behindTrain(l, c.route, diagram::KindBlock, b));
+        });
         const bool automatic = autoSignals && std::all_of(blocks.begin(), blocks.end(), [](const diagram::Block *b) {
             return b->state == 0 && b->requestLoco.empty();
         });
@@ -827,12 +1042,11 @@ std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::funct
             partner = partner || l.signals[size_t(m)].partnerSignal == n || l.signals[size_t(m)].partnerSignal2 == n;
         if (partner)
             continue;
-        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
-        bool free = g.first > 0 || g.second > 0;
-        for (const int b : {g.first, g.second})
+        const std::array<int, 2> ahead = blocksSignalLeadsInto(l, s, nullptr);
+        bool free = ahead[0] > 0 || ahead[1] > 0;
+        for (const int b : ahead)
             if (b > 0)
-                free = free && size_t(b) < l.blocks.size() && l.blocks[size_t(b)].state == 0
-                    && l.blocks[size_t(b)].requestLoco.empty();
+                free = free && l.blocks[size_t(b)].state == 0 && l.blocks[size_t(b)].requestLoco.empty();
         if (!free)
             continue;
         // A route that holds what it names and names the signal decides it.

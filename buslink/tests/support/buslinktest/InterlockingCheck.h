@@ -5,6 +5,7 @@
 
 #include "diagram/Layout.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -13,16 +14,11 @@
 #include <string>
 #include <vector>
 
-// The safety rules of the interlocking as one check that tests call after any step:
-// - a route whose check passed and that is being set or is set (states 3..6) holds everything
-//   it names for its requester, unless it let it go behind the train (a block the train was
-//   seen in, with the turnouts and signal in it);
-// - every turnout a set route names stays in the position the route set until the route
-//   releases it;
-// - a block a route holds is held for that route's requester;
-// - no signal shows HP1 or HP2 while a block it guards is occupied, unless the caller says
-//   the signal may (another controller put it there on the bus, or the train entered the
-//   block after the signal was set).
+// The safety rules of the interlocking as checks that tests call after any step. They judge
+// on the station's bytes, the layout's data (the route file's check lists and elements, the
+// blocks and turnouts a signal reads) and the records of who holds what, never through the
+// interlocking's own predicates: what a route may let go behind its train, which signals guard
+// a block and which route holds an object, the checker works out itself.
 namespace buslink {
 
 // The lines of the faults a check found, put together only once there is one: most checks of
@@ -42,12 +38,69 @@ private:
     std::optional<std::ostringstream> m_out;
 };
 
+// The station as a check reads it: the bytes it holds (turnout switching bits, signals) and
+// the bytes the bus reported (detectors, turnout feedback; the station's bytes where not given).
+struct StationView {
+    std::function<int(int line, int address)> stationByte;
+    std::function<int(int line, int address)> busByte;
+    bool turnoutBitsInverted = false; // [Weiche] Drehen
+    bool feedbackIgnored = false;     // [Weiche] RMAus
+};
+
+// Whether the track shows a train in the block: its detector bit on the bus, or the block's
+// state where it has no detector (or no bus is given).
+bool blockOccupiedOnTrack(const diagram::Layout &layout, int block, const StationView &station);
+// Whether the turnout lies diverging as the bus shows it: by its feedback where it reports one
+// and feedback counts, else by its switching bit at the station.
+bool turnoutDivergingOnTrack(const diagram::Layout &layout, const diagram::Turnout &turnout, const StationView &station);
+// The blocks a signal leads into, from the track: its block, or its second block where its
+// turnout (types 1..5) lies diverging; both blocks for a signal that reads no turnout. Without
+// a station, by the turnout's position the layout shows. 0 for none.
+std::array<int, 2> blocksSignalLeadsInto(const diagram::Layout &layout, const diagram::Signal &signal,
+                                         const StationView *station);
+
+// The checker's own record of where each route's train went: the blocks of a route's check
+// list in which the track showed a train while the route held what it names (its record in
+// states 3..11) and that went free since. Only such a block, with the turnouts in it and the
+// signals that name it, may a route give back behind its train. May, not must: a route keeps
+// what it does not give back. What it gave back is read off the blocks' records: a block of its
+// check list seen held for anyone but its requester (or for nobody) since its check is no longer
+// the route's, even once its loco holds it again. Fed after every step and cycle.
+class TrainPassage {
+public:
+    void observe(const diagram::Layout &layout, const StationView &station);
+    // Whether the object lies behind the route's train: a block it passed, a turnout in such a
+    // block, a signal that names such a block.
+    bool behindTrain(const diagram::Layout &layout, int route, int kind, int number) const;
+    // Whether the route gave the object up since its check: a block it was seen not to hold, a
+    // turnout in such a block, a signal that names such a block.
+    bool gaveUp(const diagram::Layout &layout, int route, int kind, int number) const;
+
+private:
+    struct Seen {
+        int state = 0;
+        std::string requester;
+        std::vector<int> occupied; // blocks of its check list the train was seen in
+        std::vector<int> passed;   // of those, the ones that went free since
+        std::vector<int> gaveUp;   // blocks of its check list seen not held for its requester
+    };
+    std::map<int, Seen> m_routes;
+};
+
 // Whether the signal may show proceed over its occupied block.
 using ProceedOverOccupied = std::function<bool(int signal)>;
 
+// - a route whose check passed and that is being set or is set (states 3..6) holds everything
+//   its check list names for its requester, but for what lies behind its train (passage);
+// - every turnout a set route names stays in the position the route set until the route
+//   releases it;
+// - a block a route holds is held for that route's requester;
+// - no signal shows HP1 or HP2 while a block it leads into (its turnout as the layout shows it)
+//   is occupied (as the track shows it: the station, where given), unless the caller says the signal may (another controller put it there on the
+//   bus, or the train entered the block after the signal was set).
 // One line per broken rule; empty when every rule holds.
-std::string checkInterlocking(const diagram::Layout &layout, const RouteRunner &routes,
-                              const ProceedOverOccupied &allowed = {});
+std::string checkInterlocking(const diagram::Layout &layout, const TrainPassage &passage,
+                              const ProceedOverOccupied &allowed = {}, const StationView *station = nullptr);
 
 // While automatic signals are on, every signal that guards an occupied block shows stop (a
 // block may have several such signals): neither HP1 nor HP2 (SH1, the shunting aspect, may let
@@ -59,6 +112,9 @@ struct GuardedSignalsCheck {
     bool autoSignals = false;
     std::function<bool(int signal)> writtenByOther;
     std::function<int(int line, int address)> busByte;
+    // Where the trains in the blocks a signal leads into are read (the blocks' states where not
+    // given).
+    const StationView *station = nullptr;
 };
 std::string checkGuardedSignalsStop(const diagram::Layout &layout, const GuardedSignalsCheck &check);
 
@@ -80,8 +136,13 @@ struct StationImageCheck {
     std::function<bool(int signal)> passedByTrain;
     // Off: signals at proceed are not judged.
     bool signalsIntoHeldBlocks = true;
+    // What the routes passed behind their trains; nothing where not given.
+    const TrainPassage *passage = nullptr;
+    // What the bus reported (detectors, feedback); the station's bytes where not given.
+    std::function<int(int line, int address)> busByte;
+    bool feedbackIgnored = false;
 };
-std::string checkStationImage(const diagram::Layout &layout, const RouteRunner &routes, const StationImageCheck &check);
+std::string checkStationImage(const diagram::Layout &layout, const StationImageCheck &check);
 
 // A route's signal reaches the station at proceed only after the route's earlier SX-bit
 // elements: judged when the station takes a write of (line, address), with stationByte
@@ -125,8 +186,8 @@ public:
     // A write reached the station: a signal on its byte that it shows at stop is no route's
     // proceed any more.
     void sent(const diagram::Layout &layout, int line, int address, int value);
-    std::string observe(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
-                        bool autoSignals);
+    std::string observe(const diagram::Layout &layout, const StationView &station, bool autoSignals,
+                        const TrainPassage &passage);
 
 private:
     struct Cleared {
@@ -193,21 +254,14 @@ private:
 // At rest (no route on its way or holding anything, no block requested, no signal held,
 // nothing waiting, the automatic signals switched on and through with their work) every
 // signal of a type and with a block shows what the automatic rule gives, judged on the bus and
-// the layout's tables alone: stop while a block it guards is occupied, else proceed (HP1).
-// The blocks it guards are its block, or its second block where its turnout lies diverging as
-// the bus shows the turnout (by its feedback where it reports one and feedback counts, else by
-// its switching bit at the station), or both blocks for a signal that reads no turnout. A
-// block is occupied as its detector bit on the bus shows it (the block's state where it has no
-// detector). A signal with a bus address is judged by its bits at the station; one without by
-// what the diagram shows. A signal that repeats another one (a partner) follows that one as
-// well: only its stop over its own occupied block is judged. One line per signal; empty when
-// every signal shows its aspect.
-struct RestCheck {
-    std::function<int(int line, int address)> stationByte; // what the station holds
-    std::function<int(int line, int address)> busByte;     // what the bus reported (detectors, feedback)
-    bool turnoutBitsInverted = false; // [Weiche] Drehen
-    bool feedbackIgnored = false;     // [Weiche] RMAus
-};
+// the layout's tables alone: stop while a block it leads into is occupied
+// (blocksSignalLeadsInto, blockOccupiedOnTrack), else proceed (HP1). A signal with a bus
+// address is judged by its bits at the station; one without by what the diagram shows. A
+// signal that repeats another one (a partner) follows that one: one with a bus address is
+// judged only for its stop over its own occupied block; one without shows, over free blocks,
+// what the bits of the signal it repeats mean for it (its own type and inversion, mapped
+// through that signal's). One line per signal; empty when every signal shows its aspect.
+using RestCheck = StationView;
 std::string checkSignalsAtRest(const diagram::Layout &layout, const RestCheck &check);
 
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
@@ -268,6 +322,10 @@ public:
     // diagram::KindTurnout or KindBlock) while marking: the holds it was granted so are its own.
     std::function<bool(const std::string &requester, int kind, int number)> marked;
     bool turnoutBitsInverted = false;
+    // What the routes passed behind their trains: a route holds no turnout there.
+    const TrainPassage *passage = nullptr;
+    // Where a turnout's block shows its train (the block's state where not given).
+    const StationView *station = nullptr;
 
 private:
     // A turnout bit the asker was not entitled to by the holds when the write was decided.
