@@ -258,23 +258,29 @@ namespace {
 
 // Every turnout a set route names stays where the route put it until the route releases it
 // (or let it go behind the train): the desk never commands it elsewhere.
-void checkTurnoutPositions(const diagram::Layout &l, const TrainPassage &passage, FaultText &out)
+// Each turnout a set route names with the position the route put it in, save those it let go
+// behind its train: f(route, turnout, position).
+template <typename F> void forEachHeldTurnoutPosition(const diagram::Layout &l, const TrainPassage &passage, F &&f)
 {
     std::vector<std::pair<int, int>> wanted;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
-        const diagram::Route &route = l.routes[size_t(r)];
         positionsOfSetRoute(l, r, wanted);
-        for (const auto &[n, position] : wanted) {
-            if (n < 1 || size_t(n) >= l.turnouts.size() || passage.behindTrain(l, r, diagram::KindTurnout, n))
-                continue;
-            const diagram::Turnout &t = l.turnouts[size_t(n)];
-            if (!diagram::turnoutHasBusAddress(t))
-                continue; // never switched: nothing to hold
-            if (t.commandedPosition != position)
-                out << "turnout " << n << " of set route " << r << " (for '" << route.requester << "') lies "
-                    << int(t.commandedPosition) << ", the route set it " << position << "\n";
-        }
+        for (const auto &[n, position] : wanted)
+            if (n >= 1 && size_t(n) < l.turnouts.size() && !passage.behindTrain(l, r, diagram::KindTurnout, n))
+                f(r, n, position);
     }
+}
+
+void checkTurnoutPositions(const diagram::Layout &l, const TrainPassage &passage, FaultText &out)
+{
+    forEachHeldTurnoutPosition(l, passage, [&](int r, int n, int position) {
+        const diagram::Turnout &t = l.turnouts[size_t(n)];
+        if (!diagram::turnoutHasBusAddress(t))
+            return; // never switched: nothing to hold
+        if (t.commandedPosition != position)
+            out << "turnout " << n << " of set route " << r << " (for '" << l.routes[size_t(r)].requester << "') lies "
+                << int(t.commandedPosition) << ", the route set it " << position << "\n";
+    });
 }
 
 // The block a signal's record leads into (its turnout as the layout shows it: the record's
@@ -339,23 +345,16 @@ std::string checkStationImage(const diagram::Layout &l, const StationImageCheck 
     const StationView station{check.stationByte, check.busByte, check.turnoutBitsInverted, check.feedbackIgnored};
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
-    std::vector<std::pair<int, int>> wanted;
-    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
-        const diagram::Route &route = l.routes[size_t(r)];
-        positionsOfSetRoute(l, r, wanted);
-        for (const auto &[n, position] : wanted) {
-            if (n < 1 || size_t(n) >= l.turnouts.size() || passage.behindTrain(l, r, diagram::KindTurnout, n))
-                continue;
-            const diagram::Turnout &t = l.turnouts[size_t(n)];
-            if (!diagram::turnoutHasBusAddress(t) || t.bit < 1 || t.bit > 8 || !validLine(t.busLine))
-                continue; // never switched: nothing to hold
-            const bool set = bitAt(t.busLine, t.address, t.bit) != 0;
-            const int shown = diagram::turnoutPositionFromBit(t, set, check.turnoutBitsInverted);
-            if (shown != position)
-                out << "turnout " << n << " of set route " << r << " (for '" << route.requester
-                    << "') lies " << shown << " at the station, the route set it " << position << "\n";
-        }
-    }
+    forEachHeldTurnoutPosition(l, passage, [&](int r, int n, int position) {
+        const diagram::Turnout &t = l.turnouts[size_t(n)];
+        if (!diagram::turnoutHasBusAddress(t) || t.bit < 1 || t.bit > 8 || !validLine(t.busLine))
+            return; // never switched: nothing to hold
+        const bool set = bitAt(t.busLine, t.address, t.bit) != 0;
+        const int shown = diagram::turnoutPositionFromBit(t, set, check.turnoutBitsInverted);
+        if (shown != position)
+            out << "turnout " << n << " of set route " << r << " (for '" << l.routes[size_t(r)].requester
+                << "') lies " << shown << " at the station, the route set it " << position << "\n";
+    });
     // A set route's SX bits show at the station as its elements set them (the last element
     // naming a bit counts).
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
