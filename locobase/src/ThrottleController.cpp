@@ -1,6 +1,8 @@
 #include "locobase/ThrottleController.h"
 
 #include "buslink/BusTables.h"
+#include "buslink/StationAddresses.h"
+#include "common/ReadProblem.h"
 #include "locobase/DecoderFormats.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -50,6 +52,11 @@ std::optional<FormProblem> throttleDriveProblem(const std::string &address, int 
         if (typed.size() > 18 || common::Val(typed) > kHighestSxAddress)
             return FormProblem{FormField::Address, 0, 100,
                                texts.text(135) + std::to_string(kHighestSxAddress) + texts.text(136)};
+        // The station's own registers are never driven as a loco byte.
+        const int a = int(common::Val(typed));
+        if (!buslink::throttleMayWrite(0, a, commandStation))
+            return FormProblem{FormField::Address, 0, 100,
+                               common::fillPlaceholders(texts.text(kStationAddressText), {std::to_string(a)})};
         return std::nullopt;
     }
     if (auto refused = driveProblem(address, format, commandStation, texts))
@@ -169,7 +176,7 @@ void ThrottleController::send(int source)
     if (!drivesLoco())
         return;
     if (!m_slotPath) {
-        if (m_address < 0 || m_address > kHighestSxAddress)
+        if (m_address < 0 || m_address > kHighestSxAddress || !buslink::throttleMayWrite(0, m_address, m_bus.stationIsOrba()))
             return;
         const int v = std::clamp(speed, 0, 31) | (reverse ? 32 : 0) | (light ? 64 : 0) | (horn ? 128 : 0);
         if (v == m_bus.lineZeroValue(m_address))
@@ -259,8 +266,9 @@ void ThrottleController::sendFunctions()
         return;
     }
     // The SX path, also for an SX1 loco on the command station: the functions byte follows
-    // the loco byte.
-    if (m_address < 0 || m_address > kHighestSxAddress)
+    // the loco byte. A loco on 103 of the command station has none: 104 is the station's.
+    if (m_address < 0 || m_address > kHighestSxAddress || !buslink::throttleMayWrite(0, m_address, m_bus.stationIsOrba()) ||
+        !buslink::throttleMayWrite(0, m_address + 1, m_bus.stationIsOrba()))
         return;
     m_bus.writeLineZero(m_address + 1, keys1, false);
 }

@@ -286,6 +286,9 @@ TEST_F(ThrottleTest, AnOpenSxThrottleDrivesTheFormsLocoOnlyWhileTheCheckPasses)
         {"110", 0, false, true, true},   {"111", 0, true, true, false},  {"112", 0, false, true, false},
         {"999", 0, true, true, false},   {"1x", 0, false, true, false},  {"12", 3, true, true, false},
         {"12", 3, false, true, false},   {"12", 0, false, false, false}, {" 12 ", 0, true, true, true},
+        // The command station's registers 104..111; a PC interface's bus has none.
+        {"104", 0, true, true, false},   {"106", 0, true, true, false},  {"110", 0, true, true, false},
+        {"0106", 0, true, true, false},  {"106", 0, false, true, true},  {"102", 0, true, true, true},
     };
     for (const Case &c : cases) {
         const std::string what = std::string("'") + c.address + "' / " + std::to_string(c.format) +
@@ -333,6 +336,47 @@ TEST_F(ThrottleTest, SxAddressesAbove110AreRefusedNamingTheHighest)
             EXPECT_EQ(refused->message, "110") << address;
         }
     EXPECT_FALSE(throttleDriveProblem("0110", 0, false, true, ThrottleState::SxPath, LocoTexts()));
+}
+
+// The command station's registers 104..111 are never a loco byte: refused on opening and on
+// the open throttle, naming the address, whatever control is used; nothing is written there.
+// Loco 103 drives, but its functions byte would be register 104 and is not written.
+TEST_F(ThrottleTest, TheStationsRegistersAreNeverDrivenAsALoco)
+{
+    LocoTexts texts;
+    texts.ui[size_t(kStationAddressText)] = "station %1";
+    bus.orba = true;
+    for (int a = 104; a <= 110; ++a) {
+        for (const ThrottleState state : {ThrottleState::Closed, ThrottleState::SxPath}) {
+            const auto refused = throttleDriveProblem(std::to_string(a), 0, true, true, state, texts);
+            ASSERT_TRUE(refused) << a;
+            EXPECT_EQ(refused->field, FormField::Address) << a;
+            EXPECT_EQ(refused->message, "station " + std::to_string(a)) << a;
+        }
+        // Opened there all the same (a caller that skipped the check): no control writes.
+        throttle.open(0, a);
+        throttle.speed = 0;
+        throttle.light = true;
+        throttle.keysShown = true;
+        throttle.keys1 = 1;
+        throttle.send(ThrottleController::SourceLight);
+        throttle.send(ThrottleController::SourceSpeed);
+        throttle.sendFunctions();
+        EXPECT_TRUE(bus.writes.empty()) << a;
+        throttle.close();
+    }
+    ASSERT_FALSE(throttleDriveProblem("103", 0, true, true, ThrottleState::Closed, texts));
+    throttle.open(0, 103);
+    throttle.light = false;
+    throttle.speed = 7;
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.keysShown = true;
+    throttle.keys1 = 5;
+    throttle.sendFunctions();
+    EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{103, 7}}));
+    // The power switch keeps its own write of 127.
+    throttle.switchPower(true);
+    EXPECT_EQ(bus.writes.back(), (FakeThrottleBus::Write{127, 128}));
 }
 
 // A throttle on a slot drives its registered loco whatever the form shows: it names the form's

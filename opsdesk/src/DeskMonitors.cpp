@@ -3,6 +3,9 @@
 #include "buslink/InterlockingGate.h"
 
 #include "buslink/LinkTypes.h"
+#include "buslink/StationAddresses.h"
+#include "common/ReadProblem.h"
+#include "opsdesk/DeskNetwork.h"
 #include "opsdesk/DeskCore.h"
 
 #include <algorithm>
@@ -134,6 +137,12 @@ void DeskMonitors::setRowAssignments(int row, const SxRow &r, bool add)
 
 bool DeskMonitors::writeMonitorByte(int line, int address, int value, int origin, bool shift)
 {
+    // The command station's own bytes stay as the station keeps them; the monitors show them.
+    if (!buslink::throttleMayWrite(line, address, buslink::locoLineOnStation(m_core.generalPrefs()))) {
+        m_core.log().WriteOperationLog(
+            common::fillPlaceholders(text(DeskNetwork::kStationAddressText), {std::to_string(address)}));
+        return false;
+    }
     buslink::BusWrite write{line, address, value, origin};
     // The bus monitor's byte is evaluated when it goes out, the SX monitor's at once.
     write.evaluateWhenSent = origin == kBusMonitorOrigin;

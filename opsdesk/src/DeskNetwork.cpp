@@ -2,6 +2,7 @@
 
 #include "common/ReadProblem.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/StationAddresses.h"
 
 #include "diagram/LayoutFiles.h"
 #include "diagram/SignalBits.h"
@@ -78,6 +79,9 @@ std::string DeskNetwork::busWrite(int line, int address, int value)
     // does: the objects on the byte follow in the moment the interlocking allowed the write,
     // so no train entering a block before the write goes out finds a signal the desk still
     // shows at stop. No client hears of it as a change.
+    // The command station's own bytes are not a client's to write; reading them stays open.
+    if (!buslink::throttleMayWrite(line, address, buslink::locoLineOnStation(m_core.generalPrefs())))
+        return common::fillPlaceholders(m_core.texts().uiText(kStationAddressText), {std::to_string(address)});
     buslink::BusWrite write{line, address, value, buslink::OriginNetwork, 0, 0, 0};
     write.fromClient = true;
     const buslink::GateAnswer answer = m_core.outputs().writeGatedByte(write, buslink::operatorRequest());

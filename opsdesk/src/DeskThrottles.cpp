@@ -1,5 +1,7 @@
 #include "opsdesk/DeskThrottles.h"
 
+#include "buslink/StationAddresses.h"
+
 #include "opsdesk/DeskCore.h"
 #include "opsdesk/ThrottleGauge.h"
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kOriginThrottle = 4;
 constexpr int kHighestSx1Address = 111;
+// The conflict of an SX1 loco on one of the command station's registers.
+constexpr int kStationRegistersText = 1222;
 constexpr int kSx2Format = 1;
 constexpr int64_t kSlotStopMs = 3000;
 constexpr int64_t kReversalPauseMsPerDelay = 70;
@@ -266,6 +270,9 @@ DeskThrottles::Conflict DeskThrottles::addressConflict(int n, int address) const
 {
     const auto &index = m_core.addressIndex();
     const auto &texts = m_core.texts();
+    // The command station's registers are never a loco byte.
+    if (buslink::stationKeepsAddress(0, address, buslink::locoLineOnStation(m_core.generalPrefs())))
+        return {texts.uiText(kStationRegistersText), 0};
     for (int bit = 0; bit < buslink::AddressIndex::Bits; ++bit) {
         for (const buslink::AddressAssignment &e : index.cell(0, address, bit)) {
             switch (e.kind) {
@@ -421,7 +428,8 @@ void DeskThrottles::AssignThrottleLoco(int n, const std::string &requested)
         publish(n, true, true);
         return;
     }
-    bool nextFree = address + 1 <= kHighestSx1Address;
+    bool nextFree = address + 1 <= kHighestSx1Address &&
+                    buslink::throttleMayWrite(0, address + 1, buslink::locoLineOnStation(m_core.generalPrefs()));
     for (int bit = 0; nextFree && bit < buslink::AddressIndex::Bits; ++bit)
         if (m_core.addressIndex().count(0, address + 1, bit) > 0)
             nextFree = false;

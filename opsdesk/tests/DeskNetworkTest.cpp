@@ -371,6 +371,44 @@ TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalT
     }
 }
 
+// A client never writes the command station's registers 104..111 of bus 0: refused with the
+// station named, the client told the byte it keeps. Loco bytes below and the same addresses of
+// a PC interface's bus are written.
+TEST_F(DeskNetworkCoreTest, AClientNeverWritesTheStationsRegisters)
+{
+    auto c = logIn();
+    struct Case {
+        int line, address;
+        bool station, written;
+    };
+    const Case cases[] = {{0, 106, true, false}, {0, 110, true, false}, {0, 104, true, false},
+                          {0, 103, true, true},  {1, 106, true, true},  {0, 106, false, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.line) + "/" + std::to_string(k.address) + (k.station ? " station" : " interface"));
+        core->generalPrefs().busLineMap[0].comPort = 1;
+        core->generalPrefs().comPort(1)->interfaceRow = k.station ? 6 : 0;
+        core->link().writeQueue().removeWritesTo(k.line, k.address);
+        core->link().image().set(k.line, k.address, 3);
+        c->read();
+        c->received.clear();
+        const size_t logged = display.lines.size();
+        c->send(net::stateMessage(20 + k.line, k.address, 64, 0, 0));
+        if (k.written) {
+            ASSERT_TRUE(served([&] { return core->link().image().get(k.line, k.address) == 64; }));
+            continue;
+        }
+        ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 1; }));
+        EXPECT_EQ(c->message(0), net::stateMessage(20 + k.line, k.address, 3, 0, 0));
+        EXPECT_EQ(core->link().image().get(k.line, k.address), 3);
+        EXPECT_TRUE(core->link().writeQueue().empty());
+        bool named = false;
+        for (size_t i = logged; i < display.lines.size(); ++i)
+            named = named || display.lines[i].find("Adresse " + std::to_string(k.address) +
+                                                   " auf Bus 0 gehört der Zentrale") != std::string::npos;
+        EXPECT_TRUE(named);
+    }
+}
+
 // A release by hand from a client frees the block whoever holds it, as the desk's own
 // block request window does, and tells the clients.
 TEST_F(DeskNetworkCoreTest, AReleaseByHandFreesTheBlockWhoeverHoldsIt)

@@ -231,6 +231,52 @@ TEST_F(ThrottlesTest, ObjectOnTheLocoAddressNamesItselfInTheTitle)
     }
 }
 
+// The command station keeps 104..111 of its bus 0: an SX1 loco there is refused with the
+// station named, loco 103 drives without a functions byte (104). On a PC interface the same
+// addresses are plain SX addresses and drive.
+TEST_F(ThrottlesTest, Sx1LocoOnTheStationsRegistersIsRefused)
+{
+    std::ifstream in(folder / "RorOD_V3.dat", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::vector<locobase::LocoRecord> records = locobase::decodeDatabase(bytes);
+    ASSERT_FALSE(records.empty());
+    for (int a : {103, 104, 106, 110}) {
+        locobase::LocoRecord r = records.front();
+        r.name = "Sx" + std::to_string(a);
+        r.sxAddressText = std::to_string(a);
+        r.decoderFormat = 0;
+        records.push_back(r);
+    }
+    std::ofstream(folder / "RorOD_V3.dat", std::ios::binary | std::ios::trunc) << locobase::encodeDatabase(records);
+    NoPrompts prompts;
+    core->loadLocoDatabase({}, prompts);
+    struct Case {
+        int address;
+        bool station, used, functions;
+    };
+    const Case cases[] = {{103, true, true, false}, {104, true, false, false}, {106, true, false, false},
+                          {110, true, false, false}, {106, false, true, true},  {110, false, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.address) + (c.station ? " station" : " interface"));
+        core->generalPrefs().busLineMap[0].comPort = 1;
+        core->generalPrefs().comPort(1)->interfaceRow = c.station ? 6 : 0;
+        open(1, "Sx" + std::to_string(c.address));
+        const Throttle &t = throttles().record(1);
+        EXPECT_EQ(t.used, c.used);
+        EXPECT_EQ(t.susiFree, c.functions);
+        if (!c.used) {
+            EXPECT_EQ(t.title, " R: 01( - Adresse belegt von der Zentrale (Register 104 bis 111))");
+            for (int bit = 0; bit < 8; ++bit)
+                EXPECT_EQ(core->addressIndex().count(0, c.address, bit), 0);
+        }
+        key(1, 56, 5);   // a speed key: nothing reaches a byte the station keeps
+        if (c.station && c.address > 103)
+            EXPECT_EQ(image(c.address), 0);
+        core->execute(WorkerCommand{cmd::CloseThrottle, 1});
+    }
+}
+
 TEST_F(ThrottlesTest, SlotLocoWithoutCommandStationStaysWithoutLoco)
 {
     open(1, "V 100");

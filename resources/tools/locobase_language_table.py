@@ -285,6 +285,7 @@ TEXTS += [
 # The speed measurement's last status lines; decoder programming's refusal and status lines;
 # the unsaved loco that SIGTERM kept, offered at the next start.
 TEXTS += [
+(460, 'Die Adresse %1 gehört der Zentrale (Register 104 bis 111): der Fahrregler fährt Loks auf den Adressen 0 bis 103.', 'Address %1 belongs to the command station (registers 104 to 111): the throttle drives locomotives on addresses 0 to 103.', "L'indirizzo %1 appartiene alla centrale (registri 104-111): il regolatore guida locomotive sugli indirizzi da 0 a 103.", "L'adresse %1 appartient à la centrale (registres 104 à 111) : le régulateur conduit les locomotives des adresses 0 à 103."),
 (410, 'Fertig', 'Done', 'Finito', 'Terminé'),
 (411, 'Verzögerung: ', 'Pause: ', 'Pausa: ', 'Pause : '),
 (412, 'Vor dem Programmierung bitte das Reglerfenster schließen!', 'Please close the throttle before programming!', 'Chiudere il regolatore prima della programmazione!', 'Veuillez fermer le régulateur avant la programmation !'),

@@ -14,11 +14,14 @@ enum class ThrottleState { Closed, SxPath, SlotPath };
 
 // Highest SX address the SX path drives: the loco's functions byte follows at the next one.
 constexpr int kHighestThrottleSxAddress = 110;
+// The refusal of an address the command station keeps for itself (%1 the address).
+constexpr int kStationAddressText = 460;
 
 // Whether a throttle may drive the loco the form shows (its address as typed and its decoder
 // format): the one check of opening the throttle and of every change of the form. Refused:
 // a link that does not answer; when opening or on the SX path, an address the format does
-// not take (or beyond the SX path's addresses) and a format the link cannot drive; on the
+// not take (or beyond the SX path's addresses, or one of the command station's own registers)
+// and a format the link cannot drive; on the
 // SX path, any format but SX1 (the command station drives the others on a slot). A throttle
 // on a slot drives its registered loco whatever the form shows: only the link is checked.
 std::optional<FormProblem> throttleDriveProblem(const std::string &address, int format, bool commandStation,

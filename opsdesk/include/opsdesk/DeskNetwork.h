@@ -48,6 +48,9 @@ public:
     bool buttonOn(int button) const override;
     std::vector<std::pair<int, bool>> drawnButtons() const override;
 
+    // A write of a client or a monitor to a byte the command station keeps (%1 the address).
+    static constexpr int kStationAddressText = 1223;
+
 private:
     // Status texts of a server that did not start.
     static constexpr int kServerErrorText = 760;   // + the port
