@@ -1,6 +1,7 @@
 #include "BusWatchController.h"
 #include "common/ui/QtStrings.h"
 
+#include "buslink/StationAddresses.h"
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
 #include "common/ui/ProgramRunner.h"
@@ -315,8 +316,18 @@ void BusWatchController::switchPower(bool on)
 
 void BusWatchController::gridClicked(int bus, int x, int y)
 {
-    if (const auto hit = gridHitTest(m_geometry, x, y))
-        setBusRequest({true, BusRequestKind::ToggleBit, uint8_t(bus), uint8_t(hit->address), uint8_t(hit->bit)});
+    const auto hit = gridHitTest(m_geometry, x, y);
+    if (!hit)
+        return;
+    // The station's registers on its bus 0 are shown, never toggled by a click (a bit of 106
+    // would start its programming mode and cut the track power).
+    if (buslink::stationKeepsAddress(bus, hit->address, true)) {
+        m_options.message(QStringLiteral("SX-Bus"),
+                          QStringLiteral("Adresse %1 auf Bus 0 gehört der Zentrale (Register 104 bis 111): nicht geschrieben!   ")
+                              .arg(hit->address));
+        return;
+    }
+    setBusRequest({true, BusRequestKind::ToggleBit, uint8_t(bus), uint8_t(hit->address), uint8_t(hit->bit)});
 }
 
 void BusWatchController::slotTableDoubleClicked(int bus, int x, int y)

@@ -147,6 +147,17 @@ TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
     controller->gridClicked(1, 63 + 6 * 90 + 5 * 7 + 1, 18 + 10 * 18 + 2);   // bus 1, address 5, bit 3
     EXPECT_TRUE(waitFor([&] { return simValue(1, 5) == 0x04; }));
 
+    // The station's registers on bus 0 are shown but a click does not toggle them; 103 is the
+    // layout's. Leftmost column: addresses 96..111, row 15 at the top, bit 8 first.
+    simSays(QStringLiteral("write 0 106 0"));
+    controller->gridClicked(0, 63 + 1 * 7 + 1, 18 + 5 * 18 + 2);   // bus 0, address 106, bit 7
+    EXPECT_TRUE(waitFor([&] { return messages.size() == 1; }));
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("Adresse 106 auf Bus 0")));
+    controller->gridClicked(0, 63 + 7 * 7 + 1, 18 + 8 * 18 + 2);   // bus 0, address 103, bit 1
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 103) == 0x01; }));
+    EXPECT_EQ(simValue(0, 106), 0);
+    messages.clear();
+
     // The loco panel registers and drives the loco.
     window()->locoButton()->click();
     LocoWindow *loco = controller->locoWindow();
