@@ -2,6 +2,9 @@
 // against sxsim's command station on a pseudo-terminal.
 
 #include "LocoBaseLinkFixture.h"
+
+#include "common/ReadProblem.h"
+#include "locobase/ThrottleController.h"
 #include "LocoBaseTools.h"
 #include "MeasureWindow.h"
 #include "common/TextLines.h"
@@ -221,6 +224,42 @@ TEST_F(LocoBaseLink, OnTheStationAnSx1ThrottleNeverDrivesTheSxAddressOfADccLocos
     throttle->speedMoved(3);
     EXPECT_TRUE(waitFor([&] { return station.value(0, 12) == 3 + 64; }));
     EXPECT_EQ(station.value(0, 100), 0);
+    throttle->close();
+}
+
+// On the command station the SX addresses 104..111 are its registers: the throttle does not
+// open on them and says so; an open throttle whose form then shows such an address drives
+// nothing there (address 106 would start the programming mode and cut the track power).
+TEST_F(LocoBaseLink, OnTheStationTheThrottleNeverDrivesTheStationsRegisters)
+{
+    connectSimulator(5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    test::SimulatedPeer &station = *m_simulated;
+    const int systemFormat = station.value(0, 110);
+    const std::string refusal = program->texts().text(100) + ": " +
+                                common::fillPlaceholders(program->texts().text(kStationAddressText), {"106"});
+    showLoco(QStringLiteral("Reg"), QStringLiteral("106"), 0);
+    program->window()->throttleAction->trigger();
+    EXPECT_EQ(program->throttleWindow(), nullptr);
+    EXPECT_EQ(messages.join('\n').toStdString(), refusal);
+
+    showLoco(QStringLiteral("Köf"), QStringLiteral("103"), 0);
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    form().addressEdit()->setText(QStringLiteral("110"));
+    EXPECT_FALSE(throttle->lightBox()->isEnabled());
+    EXPECT_FALSE(throttle->refusalLabel()->isHidden());
+    throttle->lightBox()->setChecked(true);
+    throttle->lightClicked();
+    throttle->speedMoved(5);
+    form().addressEdit()->setText(QStringLiteral("103"));
+    throttle->speedMoved(3);
+    EXPECT_TRUE(waitFor([&] { return station.value(0, 103) == 3 + 64; }));
+    for (int a = 104; a <= 107; ++a)   // the programming registers
+        EXPECT_EQ(station.value(0, a), 0) << a;
+    EXPECT_EQ(station.value(0, 110), systemFormat);
     throttle->close();
 }
 
