@@ -1,4 +1,5 @@
 #include "BusLinkInternal.h"
+#include "buslink/LinkSettings.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/Switching.h"
 #include "common/ReadProblem.h"
@@ -840,16 +841,7 @@ void BusLink::startPortKind(int p, int line)
 
 bool BusLink::linesShareOneBus(int p, int l0, int line) const
 {
-    switch (m_portState[p].kind) {
-    case InterfaceKind::SxTwoByte:
-    case InterfaceKind::SxTwoByteFast:
-        return true;   // the lines of a two-byte interface mirror its one bus
-    case InterfaceKind::Mc2004:
-    case InterfaceKind::Slx852:
-        return (m_lines[size_t(l0)].sxBus != 0) == (m_lines[size_t(line)].sxBus != 0);
-    default:
-        return false;   // the station's lines are its two buses
-    }
+    return buslink::linesShareOneBus(m_portState[p].kind, m_lines[size_t(l0)].sxBus != 0, m_lines[size_t(line)].sxBus != 0);
 }
 
 void BusLink::noteLineOpened(int p, int line)

@@ -64,6 +64,12 @@ bool PermittedClientList::add(const std::string &name)
     return true;
 }
 
+bool PermittedClientList::holds(const std::string &name) const
+{
+    const std::string n = upperCase(trimmed(name));
+    return std::any_of(m_rows.begin(), m_rows.end(), [&n](const Row &r) { return upperCase(trimmed(r.name)) == n; });
+}
+
 bool PermittedClientList::remove(const std::string &name)
 {
     auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &r) { return r.name == name; });
@@ -77,8 +83,9 @@ void PermittedClientList::store(std::array<PermittedClient, kPermittedClientCoun
 {
     for (size_t i = 0; i < clients.size(); ++i) {
         if (i < m_rows.size()) {
-            clients[i].name = trimmed(m_rows[i].name);
-            clients[i].active = m_rows[i].active ? 1 : 0;
+            const Row &row = m_rows[m_rows.size() - 1 - i];
+            clients[i].name = trimmed(row.name);
+            clients[i].active = row.active ? 1 : 0;
         } else {
             clients[i] = PermittedClient {};
         }

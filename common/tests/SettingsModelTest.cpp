@@ -165,12 +165,37 @@ TEST(PermittedClients, RemoveTakesTheFirstEqualRowAndStoreFillsTheEntries)
     EXPECT_EQ(list.rows()[0].name, "beta");
     EXPECT_EQ(list.rows()[1].name, "alpha");
     list.store(clients);
-    EXPECT_EQ(clients[0].name, "beta");
-    EXPECT_EQ(clients[0].active, 0);
-    EXPECT_EQ(clients[1].name, "alpha");
-    EXPECT_EQ(clients[1].active, 1);
+    // In the order the file had them: client 1 alpha, client 3 beta.
+    EXPECT_EQ(clients[0].name, "alpha");
+    EXPECT_EQ(clients[0].active, 1);
+    EXPECT_EQ(clients[1].name, "beta");
+    EXPECT_EQ(clients[1].active, 0);
     for (size_t i = 2; i < clients.size(); ++i)
         EXPECT_TRUE(clients[i].name.empty()) << i;
+}
+
+// Every open and apply of the dialog keeps the clients' order in the preferences; a client
+// added in the dialog comes after them.
+TEST(PermittedClients, OpenAndApplyKeepTheOrderAndAnAddedClientComesLast)
+{
+    std::array<PermittedClient, kPermittedClientCount> clients {};
+    clients[0] = { 1, "eins" };
+    clients[1] = { 0, "zwei" };
+    clients[2] = { 1, "drei" };
+    const auto before = clients;
+    for (int round = 0; round < 3; ++round)
+        PermittedClientList::fromPreferences(clients).store(clients);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_EQ(clients[i].name, before[i].name) << i;
+        EXPECT_EQ(clients[i].active, before[i].active) << i;
+    }
+    PermittedClientList list = PermittedClientList::fromPreferences(clients);
+    ASSERT_TRUE(list.add("vier"));
+    list.store(clients);
+    EXPECT_EQ(clients[0].name, "eins");
+    EXPECT_EQ(clients[2].name, "drei");
+    EXPECT_EQ(clients[3].name, "vier");
+    EXPECT_EQ(clients[3].active, 1);
 }
 
 TEST(SettingsModel, PresentPortsAreListedByNumber)

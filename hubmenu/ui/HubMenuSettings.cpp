@@ -1,6 +1,7 @@
 #include "HubMenuSettings.h"
 #include "common/ui/QtStrings.h"
 
+#include "buslink/LinkSettings.h"
 #include "common/SaveFailure.h"
 
 #include "DeskSettings.h"
@@ -49,6 +50,8 @@ std::vector<common::SettingsProblem> HubMenuSettings::applySettings(const common
 {
     auto problems = common::checkSettings(form, opsdesk::DeskSettings::kStartPages,
                                           common::storedFileSizes(m_folder.path()));
+    for (common::SettingsProblem &p : buslink::busLineProblems(form))
+        problems.push_back(std::move(p));
     if (!problems.empty())
         return problems;
 

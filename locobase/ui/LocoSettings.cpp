@@ -1,5 +1,7 @@
 #include "LocoSettings.h"
 
+#include "buslink/LinkSettings.h"
+
 #include "common/ui/WindowPlacement.h"
 
 #include <QPainter>
@@ -44,6 +46,9 @@ common::ui::SettingsContext LocoSettings::settingsContext()
 
 std::vector<common::SettingsProblem> LocoSettings::applySettings(const common::SettingsForm &form)
 {
+    // Bus lines the link cannot serve are refused as in every program's settings dialog.
+    if (auto problems = buslink::busLineProblems(form); !problems.empty())
+        return problems;
     // The thread reads the link's own tables, which change only in the restart.
     common::commitPortSettings(form, m_prefs);
     const common::WriteResult saved = common::SaveGeneralPreferences(

@@ -271,8 +271,9 @@ TEST_F(ThrottlesTest, Sx1LocoOnTheStationsRegistersIsRefused)
                 EXPECT_EQ(core->addressIndex().count(0, c.address, bit), 0);
         }
         key(1, 56, 5);   // a speed key: nothing reaches a byte the station keeps
-        if (c.station && c.address > 103)
+        if (c.station && c.address > 103) {
             EXPECT_EQ(image(c.address), 0);
+        }
         core->execute(WorkerCommand{cmd::CloseThrottle, 1});
     }
 }

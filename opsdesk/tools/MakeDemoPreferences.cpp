@@ -28,8 +28,7 @@ int main(int argc, char **argv)
     for (auto &line : gp.busLineMap)
         line = {};
     gp.busLineMap[0] = {1, 1, 0};   // loco line
-    gp.busLineMap[1] = {1, 1, 0};   // SX bus 0 of the command station
-    gp.busLineMap[2] = {1, 1, 1};   // SX bus 1
+    gp.busLineMap[1] = {1, 1, 0};   // the command station's bus 1 (it carries bus lines 0 and 1 only)
     gp.comPorts[0].interfaceRow = 6; // the command station
     gp.comPorts[0].baudChoice = 0;
     gp.comPorts[0].used = 1;

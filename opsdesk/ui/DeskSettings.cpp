@@ -1,6 +1,7 @@
 #include "DeskSettings.h"
 #include "common/ui/QtStrings.h"
 
+#include "buslink/LinkSettings.h"
 #include "common/Cp1252.h"
 #include "common/ui/HelpPage.h"
 #include "common/ui/WindowPlacement.h"
@@ -118,6 +119,8 @@ common::ui::SettingsContext DeskSettings::settingsContext()
 std::vector<common::SettingsProblem> DeskSettings::applySettings(const common::SettingsForm &form)
 {
     auto problems = common::checkSettings(form, kStartPages, common::storedFileSizes(m_folder.path()));
+    for (common::SettingsProblem &p : buslink::busLineProblems(form))
+        problems.push_back(std::move(p));
     if (!problems.empty())
         return problems; // nothing is taken over, the worker and the ports stay as they are
 

@@ -37,7 +37,8 @@ public:
         bool active = false;
     };
 
-    // The non-empty names of the preferences, each inserted at the top (so client 8 is first).
+    // The non-empty names of the preferences, each inserted at the top (so client 8 is first);
+    // store writes them back in the order they came.
     static PermittedClientList fromPreferences(const std::array<PermittedClient, kPermittedClientCount> &clients);
 
     const std::vector<Row> &rows() const { return m_rows; }
@@ -45,9 +46,12 @@ public:
     // Adds the name at the top; refused (false) when the list is full, the name is empty
     // after trimming, or a row holds it already (letter case ignored).
     bool add(const std::string &name);
+    // Whether a row holds the name (trimmed, letter case ignored).
+    bool holds(const std::string &name) const;
     // Removes the first row whose name equals it; false when none does.
     bool remove(const std::string &name);
-    // Rows 0..7 into clients 1..8, names trimmed; entries past the last row are emptied.
+    // The rows bottom up into clients 1..n (the list shows the last client first), names
+    // trimmed; the entries after them are emptied.
     void store(std::array<PermittedClient, kPermittedClientCount> &clients) const;
 
 private:
@@ -112,6 +116,7 @@ std::optional<float> parseSignalTime(const std::string &text);
 struct SettingsProblem {
     int setupText = 0;
     std::string field; // the preference key of the field
+    std::vector<std::string> values; // what the text's %1, %2 ... stand for
 };
 // The checks of an apply, in their order: signal time (setup texts 101 + text + 102), start
 // page 1..pageCount (103), the auto-load diagram (105 empty, 104 missing or empty file)

@@ -1,11 +1,13 @@
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/QtStrings.h"
+#include "common/ReadProblem.h"
 
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -107,6 +109,11 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     ClientServerMode(true);
+    // Return anywhere in the dialog applies, as the Apply button does; no other button (a file
+    // requester's, a client's) is ever pressed by Return.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+    applyButton->setDefault(true);
     fitTabsToScreen();
 }
 
@@ -217,7 +224,11 @@ QWidget *SettingsDialog::buildAutoStartPage()
     // ChooseLayoutFile: the requester starts at the field's path.
     auto choose = [this](bool diagram) {
         auto *edit = findChild<QLineEdit *>(diagram ? QStringLiteral("AutoLoadBWS") : QStringLiteral("AutoLoadFP3"));
-        const QString chosen = m_host.chooseLayoutFile(diagram, edit->text());
+        // A stored path is relative to the data folder, never to the process's working folder;
+        // an empty field starts in the data folder.
+        const std::string typed = edit->text().trimmed().toStdString();
+        const QString start = qs(typed.empty() ? m_context.dataFolder : storedPathInFolder(m_context.dataFolder, typed));
+        const QString chosen = m_host.chooseLayoutFile(diagram, start);
         if (chosen.isEmpty())
             return;
         edit->setText(m_context.dataFolder.empty()
@@ -572,14 +583,21 @@ void SettingsDialog::fillClientList()
 
 void SettingsDialog::addClient()
 {
-    if (m_form.clients.add(findChild<QLineEdit *>(QStringLiteral("ClientName"))->text().toStdString()))
+    auto *name = findChild<QLineEdit *>(QStringLiteral("ClientName"));
+    if (m_form.clients.add(name->text().toStdString())) {
         fillClientList();
+        name->clear();
+    }
 }
 
 void SettingsDialog::removeClient()
 {
-    if (m_form.clients.remove(findChild<QLineEdit *>(QStringLiteral("ClientName"))->text().toStdString()))
+    // The field empties with the row, so that Apply does not take the removed name back.
+    auto *name = findChild<QLineEdit *>(QStringLiteral("ClientName"));
+    if (m_form.clients.remove(name->text().toStdString())) {
         fillClientList();
+        name->clear();
+    }
 }
 
 void SettingsDialog::ClientServerMode(bool server)
@@ -703,6 +721,19 @@ SettingsForm SettingsDialog::form() const
 
 void SettingsDialog::apply()
 {
+    // A client name typed but not added is added now, as the Add button would; when the list
+    // cannot take it, nothing is applied and the dialog says why.
+    auto *clientName = findChild<QLineEdit *>(QStringLiteral("ClientName"));
+    const std::string typedClient = clientName->text().trimmed().toStdString();
+    if (!typedClient.empty() && !m_form.clients.holds(typedClient)) {
+        if (!m_form.clients.add(typedClient)) {
+            message(text(1), qs(fillPlaceholders(m_texts.setupText(kClientNotAddedText), {typedClient})));
+            m_tabs->setCurrentIndex(NetworkPage);
+            clientName->setFocus();
+            return;
+        }
+        fillClientList();
+    }
     const std::vector<SettingsProblem> problems = m_host.applySettings(form());
     if (problems.empty()) {
         m_applied = true;
@@ -710,7 +741,7 @@ void SettingsDialog::apply()
     }
     // Each failed check shows its message in order; the last one's field gets the focus.
     for (const SettingsProblem &p : problems) {
-        QString message = text(p.setupText);
+        QString message = qs(fillPlaceholders(m_texts.setupText(p.setupText), p.values));
         if (p.setupText == 101)
             message += findChild<QLineEdit *>(QStringLiteral("SigZeit"))->text() + text(102);
         this->message(text(1), message);
@@ -721,6 +752,17 @@ void SettingsDialog::apply()
                 m_tabs->setCurrentIndex(i);
         w->setFocus();
     }
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the dialog as its Close button does (the position kept, nothing applied).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent *event)

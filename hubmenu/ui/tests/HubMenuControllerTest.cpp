@@ -16,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QCheckBox>
+#include <QComboBox>
+
 #include <gtest/gtest.h>
 
 using namespace hubmenu;
@@ -226,6 +229,31 @@ TEST(HubMenuControllerTest, ApplyingTheSettingsWritesBothFilesKeepsTheDesksLists
     EXPECT_NE(desk.find("[Ablaufbare Sequenzen]\r\nSeq_01 = 1\r\nSeq_05 = 0\r\n; \r\n"), std::string::npos);
     EXPECT_NE(desk.find("[Dateien]\r\n1 = Stellwerk/Anlage.bws\r\n; \r\n"), std::string::npos);
     EXPECT_NE(desk.find("[Sprache]\r\nSprache = 3\r\n"), std::string::npos);   // the menu's language
+}
+
+// The main menu's Apply refuses bus lines the link cannot serve (a second line on the one bus
+// of a PC interface, a line 2..8 on the command station), naming them; nothing is saved.
+TEST(HubMenuControllerTest, ApplyRefusesBusLinesTheLinkCannotServe)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::Settings)->trigger();
+    auto *d = f.menu->settingsWindow().dialog();
+    ASSERT_NE(d, nullptr);
+    QStringList messages;
+    d->message = [&messages](const QString &, const QString &text) { messages << text; };
+    auto portOf = [d](int line) { return d->findChild<QComboBox *>(QStringLiteral("Bus%1Com").arg(line)); };
+    d->findChild<QComboBox *>(QStringLiteral("ComPort01Typ"))->setCurrentIndex(0);   // one SX bus
+    portOf(0)->setCurrentIndex(portOf(0)->findData(1));
+    portOf(3)->setCurrentIndex(portOf(3)->findData(1));
+    d->findChild<QCheckBox *>(QStringLiteral("Bus3Akt"))->setChecked(true);
+    d->apply();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Bus 3 an Com 1 liest denselben SX-Bus wie Bus 0")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_Alle_V3.pref")));
+    EXPECT_EQ(f.menu->core().generalPrefs().busLineMap[3].enabled, 0);
+    f.menu->settingsWindow().close();
 }
 
 // The auto-load files are stored relative to the data folder; the menu runs in another

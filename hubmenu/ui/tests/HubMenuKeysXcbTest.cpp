@@ -6,7 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTabWidget>
+#include <QTimer>
+#include "common/ui/SettingsDialog.h"
 #include <QPushButton>
 #include <QListWidget>
 #include <QLineEdit>
@@ -26,7 +30,133 @@ bool press(MenuFixture &f, const char *key)
     return showFocused(*f.menu->window()) && pressKeys(QString::fromLatin1(key));
 }
 
+// Watches for file requesters while it lives: each one's folder is noted and it is cancelled.
+struct RequesterWatch {
+    QStringList folders;
+    QTimer timer;
+    RequesterWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *requester = qobject_cast<QFileDialog *>(w); requester && requester->isVisible()) {
+                    folders << requester->directory().absolutePath();
+                    requester->reject();
+                }
+        });
+        timer.start(20);
+    }
+};
+
+// The settings dialog opened from the menu and focused; its messages are collected.
+common::ui::SettingsDialog *openSettings(MenuFixture &f, QStringList &messages)
+{
+    f.menu->window()->action(Command::Settings)->trigger();
+    common::ui::SettingsDialog *d = f.menu->settingsWindow().dialog();
+    if (!d)
+        return nullptr;
+    d->message = [&messages](const QString &, const QString &text) { messages << text; };
+    return showFocused(*d) ? d : nullptr;
+}
+
+// A field of the dialog clicked into, its text replaced by typing.
+bool typeInto(QWidget *dialog, const char *field, const QString &text)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(field));
+    return edit && clickAt(edit) && waitFor([&] { return edit->hasFocus(); }) && pressKeys(QStringLiteral("ctrl+a")) &&
+           typeText(text) && waitFor([&] { return edit->text() == text; });
+}
+
 } // namespace
+
+// Return in a field of the settings dialog applies, as its Apply button does: never a file
+// requester (the start-page field stands beside the diagram's "Choose" button). Esc closes it.
+TEST(HubMenuKeys, ReturnInTheSettingsDialogAppliesAndEscClosesIt)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    QStringList messages;
+    RequesterWatch requesters;
+    common::ui::SettingsDialog *d = openSettings(f, messages);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(f.menu->core().generalPrefs().autoLoadBld, 2);
+    ASSERT_TRUE(typeInto(d, "AutoLoadBld", QStringLiteral("2")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    EXPECT_TRUE(waitFor([&] { return f.menu->core().generalPrefs().autoLoadBld == 2; }));
+    EXPECT_TRUE(requesters.folders.isEmpty()) << requesters.folders.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+    ASSERT_TRUE(showFocused(*d));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] {
+        QApplication::processEvents();
+        return !f.menu->settingsWindow().isOpen();
+    }));
+}
+
+// A client name typed but not added is added by Apply (Return), at the end of the clients in
+// the file; when the list is full nothing is applied and the dialog says so, naming it.
+TEST(HubMenuKeys, ATypedClientNameIsAddedByApplyOrRefusedWithAWord)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    auto &clients = f.menu->core().generalPrefs().permittedClients;
+    clients[0] = {1, "Pult"};
+    clients[1] = {0, "Tablet"};
+    QStringList messages;
+    common::ui::SettingsDialog *d = openSettings(f, messages);
+    ASSERT_NE(d, nullptr);
+    d->pages()->setCurrentIndex(common::ui::SettingsDialog::NetworkPage);
+    ASSERT_TRUE(typeInto(d, "ClientName", QStringLiteral("Stellwerk")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor([&] { return clients[2].name == "Stellwerk"; }));
+    EXPECT_EQ(clients[0].name, "Pult");
+    EXPECT_EQ(clients[1].name, "Tablet");
+    EXPECT_TRUE(messages.isEmpty());
+    f.menu->settingsWindow().close();
+    ASSERT_TRUE(waitFor([&] { QApplication::processEvents(); return !f.menu->settingsWindow().isOpen(); }));
+
+    for (int n = 3; n < 8; ++n)
+        clients[size_t(n)] = {1, "PC" + std::to_string(n)};
+    const auto full = clients;
+    d = openSettings(f, messages);
+    ASSERT_NE(d, nullptr);
+    d->pages()->setCurrentIndex(common::ui::SettingsDialog::NetworkPage);
+    ASSERT_TRUE(typeInto(d, "ClientName", QStringLiteral("Neunter")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Neunter"))) << messages[0].toStdString();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_EQ(clients[i].name, full[i].name) << i;
+    EXPECT_TRUE(f.menu->settingsWindow().isOpen());
+    f.menu->settingsWindow().close();
+}
+
+// The auto-load requester opens in the data folder, not in the process's working folder, for
+// an empty field and for a stored path relative to the data folder.
+TEST(HubMenuKeys, TheSettingsRequesterOpensInTheDataFolder)
+{
+    MenuFixture f;
+    fs::create_directories(f.dir.path / "Anlagen");
+    std::ofstream(f.dir.file("Anlagen/Demo.bws")) << "KVA-GB-V3\r\n";
+    ASSERT_NE(fs::current_path(), f.dir.path);
+    ASSERT_TRUE(f.startAndShow());
+    QStringList messages;
+    RequesterWatch requesters;
+    common::ui::SettingsDialog *d = openSettings(f, messages);
+    ASSERT_NE(d, nullptr);
+    auto *choose = d->findChild<QPushButton *>(QStringLiteral("ChooseDiagram"));
+    ASSERT_NE(choose, nullptr);
+    d->findChild<QLineEdit *>(QStringLiteral("AutoLoadBWS"))->clear();
+    ASSERT_TRUE(clickAt(choose));
+    ASSERT_TRUE(waitFor([&] { return requesters.folders.size() == 1; }));
+    EXPECT_EQ(requesters.folders[0], QString::fromStdString(fs::canonical(f.dir.path).string()));
+    d->findChild<QLineEdit *>(QStringLiteral("AutoLoadBWS"))->setText(QStringLiteral("Anlagen\\Demo.bws"));
+    ASSERT_TRUE(showFocused(*d));
+    ASSERT_TRUE(clickAt(choose));
+    ASSERT_TRUE(waitFor([&] { return requesters.folders.size() == 2; }));
+    EXPECT_EQ(requesters.folders[1], QString::fromStdString(fs::canonical(f.dir.path / "Anlagen").string()));
+    f.menu->settingsWindow().close();
+}
 
 TEST(HubMenuKeys, AKeyStartsItsProgramWithTheTickAndTheDataFolderAndTheMenuEnds)
 {

@@ -2,9 +2,12 @@
 // apply step that stops the worker and opens the ports anew.
 #include "DeskTestSupport.h"
 
+#include "buslink/LinkSettings.h"
+#include "common/ReadProblem.h"
 #include "common/ui/SettingsDialog.h"
 #include "diagram/ui/DiagramPainter.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -108,6 +111,10 @@ protected:
         const auto at = text.find("ComPort01Typ = 6");
         ASSERT_NE(at, std::string::npos);
         text.replace(at, 16, "ComPort01Typ = 0");
+        // Its one bus is the loco line's: bus 1 off (two lines cannot share one bus).
+        const auto bus1 = text.find("Bus1Akt = 1");
+        ASSERT_NE(bus1, std::string::npos);
+        text.replace(bus1, 11, "Bus1Akt = 0");
         std::ofstream(prefsPath, std::ios::binary) << text;
         record.present = {(folder / "sxsim-com1").string(), "/dev/ttyUSB2"};
         platform::DataFolder data(folder.string());
@@ -287,6 +294,48 @@ protected:
 
     common::ui::test::ChildProcess sim1{"quit\n"}, sim2{"quit\n"};
 };
+
+// The station carries bus lines 0 and 1 only: a bus 2 put on its port is refused by Apply with
+// the line and port named and its port box in focus; nothing is applied or saved.
+TEST_F(DeskSettingsLiveTest, ALineTheStationCannotCarryIsRefusedByApply)
+{
+    startSimulator(sim1, "sxsim-com1");
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().stationPort() == 1; }, 30000));
+    const std::string prefsPath = (folder / "QX_PREF_Alle_V3.pref").string();
+    std::string before;
+    {
+        std::ifstream in(prefsPath, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    SettingsDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    QStringList messages;
+    d->message = [&messages](const QString &, const QString &text) { messages << text; };
+    auto *port = d->findChild<QComboBox *>(QStringLiteral("Bus2Com"));
+    port->setCurrentIndex(port->findData(1));
+    d->findChild<QCheckBox *>(QStringLiteral("Bus2Akt"))->setChecked(true);
+    d->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(),
+              common::fillPlaceholders(desk->core().texts().setupText(buslink::kNotCarriedSetupText), {"2", "1", "0"}));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Bus 2 an Com 1")));
+    EXPECT_EQ(d->pages()->currentIndex(), int(SettingsDialog::BusLinePage));
+    EXPECT_EQ(desk->core().generalPrefs().busLineMap[2].enabled, 0);
+    std::string after;
+    {
+        std::ifstream in(prefsPath, std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(after, before);
+    // Bus 2 off again: applied.
+    d->findChild<QCheckBox *>(QStringLiteral("Bus2Akt"))->setChecked(false);
+    d->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+    EXPECT_EQ(messages.size(), 1);
+    desk->HandleMenuCommand(27);
+    QApplication::processEvents();
+}
 
 TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationThere)
 {

@@ -87,6 +87,8 @@ public:
     static constexpr int kPowerOffAtExitTip = 209;
     // The message instead of the dialog while the timetable runs.
     static constexpr int kTimetableRunningText = 210;
+    // A typed client name the full list could not take (%1 the name).
+    static constexpr int kClientNotAddedText = 213;
     // Page indexes the callers choose.
     enum Page { AutoStartPage = 0, ColourPage = 1, DrawingPage = 2, TurnoutPage = 3, SignalPage = 4,
                 BusLinePage = 5, ComPortPage = 6, AutoRunPage = 7, NetworkPage = 8, ExitPage = 9 };
@@ -125,6 +127,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildAutoStartPage();
