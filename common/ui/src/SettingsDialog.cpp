@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -752,17 +751,6 @@ void SettingsDialog::apply()
                 m_tabs->setCurrentIndex(i);
         w->setFocus();
     }
-}
-
-void SettingsDialog::keyPressEvent(QKeyEvent *event)
-{
-    // Esc closes the dialog as its Close button does (the position kept, nothing applied).
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent *event)
