@@ -790,6 +790,8 @@ TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysWhatIsSavedAndTheRoutesComeBackAfterARes
         QCheckBox *check = settings->findChild<QCheckBox *>(box);
         ASSERT_NE(check, nullptr);
         check->setChecked(true);
+        // The station carries bus lines 0 and 1 only: Apply refuses the operator's bus 2 on it.
+        settings->findChild<QCheckBox *>(QStringLiteral("Bus2Akt"))->setChecked(false);
         settings->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
         settings->close();
         ASSERT_TRUE(waitFor([&] { return !desk->settingsWindow().isOpen(); }, 30000));
