@@ -1,5 +1,6 @@
 #include "TimetableSideWindows.h"
 #include "common/ui/QtStrings.h"
+#include "common/ui/WindowHelpers.h"
 
 #include "common/Val.h"
 
@@ -66,6 +67,7 @@ RunnableSequencesWindow::RunnableSequencesWindow(const common::LanguageTexts &te
         Q_EMIT applied(boxes, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    common::ui::answerKeys(this, m_apply);
 }
 
 void RunnableSequencesWindow::setTimetableFile(const QString &timetableFile)
@@ -111,6 +113,7 @@ TimersWindow::TimersWindow(const common::LanguageTexts &texts, QWidget *parent) 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(scroll);
+    common::ui::answerKeys(this, nullptr);
 }
 
 QPushButton *TimersWindow::button(int timer) const
@@ -157,6 +160,7 @@ DisplayEntryWindow::DisplayEntryWindow(const common::LanguageTexts &texts, QWidg
         Q_EMIT entered(n >= 1 && n <= 999 ? int(n) : 0, m_name->text(), m_value->text());
     });
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    common::ui::answerKeys(this, m_ok);
 }
 
 void DisplayEntryWindow::closeEvent(QCloseEvent *event)
@@ -190,6 +194,7 @@ CountersWindow::CountersWindow(const common::LanguageTexts &texts, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(scroll);
+    common::ui::answerKeys(this, nullptr);
 }
 
 void CountersWindow::setCounter(int counter, int value)

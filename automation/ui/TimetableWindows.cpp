@@ -123,6 +123,9 @@ SequenceMonitorWindow::SequenceMonitorWindow(const common::LanguageTexts &texts,
         if (ok && line >= 1 && line <= kLastLine - 1)
             Q_EMIT programCounterSet(m_spin->value(), line);
     });
+    // Return opens the sequence chosen; in the line field it sets the line.
+    common::ui::answerKeys(this, m_open);
+    common::ui::returnPresses(m_line, m_setLine);
 }
 
 void SequenceMonitorWindow::addRows(const std::vector<TimetableHost::MonitorRow> &rows)
@@ -235,8 +238,10 @@ TimetableWindow::TimetableWindow(const common::LanguageTexts &texts, const QStri
             [this] { Q_EMIT fieldRequested(this->sequence(), this->line(), field(), false, QString()); });
     connect(m_apply, &QPushButton::clicked, this,
             [this] { Q_EMIT fieldRequested(this->sequence(), this->line(), field(), true, value()); });
-    connect(m_value, &QLineEdit::returnPressed, m_apply, &QPushButton::click);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // Return shows the field chosen; in the value field it applies the new value.
+    common::ui::answerKeys(this, m_show);
+    common::ui::returnPresses(m_value, m_apply);
 }
 
 int TimetableWindow::sequence() const { return int(common::Val(m_sequence->currentText().toStdString())); }
@@ -297,6 +302,7 @@ FlagsWindow::FlagsWindow(const common::LanguageTexts &texts, const std::array<in
     const int needed = inner->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
                        2 * scroll->frameWidth() + layout->contentsMargins().left() + layout->contentsMargins().right();
     resize(std::max(486, needed), 280);
+    common::ui::answerKeys(this, nullptr);
 }
 
 void FlagsWindow::setFlag(int flag, bool set)

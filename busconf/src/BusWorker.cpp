@@ -103,6 +103,7 @@ void BusWorker::runSequence()
             m_stepIndex = 0;
             m_pauseUntil = 0;
             m_register = 0;
+            m_valueWritten = false;
             m_writeQueued = false;
             m_readWaiting = false;
         }
@@ -128,6 +129,8 @@ void BusWorker::runSequence()
             if (m_link.writeWaiting(step.address))
                 return;
             m_writeQueued = false;
+            if (step.address != 0)
+                m_valueWritten = true;
             ++m_stepIndex;
             break;
         case SequenceStep::Pause:
@@ -244,6 +247,10 @@ bool BusWorker::stationAnswers(const SequenceStep &step)
     SequenceStop stop;
     stop.job = m_job;
     stop.reg = step.kind == SequenceStep::Write && step.address == 0 ? step.value : m_register;
+    // A value write of this step that went out just before the silence counts as written.
+    const bool stepWentOut = step.kind == SequenceStep::Write && step.address != 0 && m_writeQueued
+                             && !m_link.writeWaiting(step.address);
+    stop.valueWritten = m_valueWritten || stepWentOut;
     m_link.dropQueuedWrites();
     m_sink.sequenceStopped(stop);
     endSequence(true);

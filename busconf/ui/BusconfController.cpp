@@ -55,7 +55,7 @@ std::string helpFileName(int language)
 constexpr int kStartupText = 799;
 constexpr int kClockIntervalMs = 250;
 constexpr int kNoAnswerTitle = 794, kNoAnswerReading = 795, kNoAnswerWriting = 796, kNoAnswerAfterRead = 797,
-              kNoAnswerAfterWrite = 798, kNoAnswerCommand = 781, kNoAnswerAfterCommand = 782;
+              kNoAnswerAfterWrite = 798, kNoAnswerNothingWritten = 784, kNoAnswerCommand = 781, kNoAnswerAfterCommand = 782;
 
 } // namespace
 
@@ -122,7 +122,9 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     // The station stopped answering: the message names the job and the register; the finish
     // that follows gives a read's unread fields back and marks it as partial.
     connect(this, &BusconfController::sequenceStoppedQueued, this,
-            [this](int job, int reg) { m_options.message(t(kNoAnswerTitle), stopMessage(SequenceJob(job), reg)); },
+            [this](int job, int reg, bool valueWritten) {
+                m_options.message(t(kNoAnswerTitle), stopMessage(SequenceJob(job), reg, valueWritten));
+            },
             Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,
             [this](int position) {
@@ -552,7 +554,7 @@ void BusconfController::programModule()
     startModuleSequence(SequenceJob::Program, PageOp::None, sequence);
 }
 
-QString BusconfController::stopMessage(SequenceJob job, int reg) const
+QString BusconfController::stopMessage(SequenceJob job, int reg, bool valueWritten) const
 {
     // A read stays a read and a programming run a programming run at whichever step it
     // stopped; a live command, or a run that named no register, says only that it stopped.
@@ -560,10 +562,13 @@ QString BusconfController::stopMessage(SequenceJob job, int reg) const
     switch (job) {
     case SequenceJob::Read:
         return t(kNoAnswerReading) + registerNamed + t(kNoAnswerAfterRead);
-    case SequenceJob::Program:
+    case SequenceJob::Program: {
+        // Partly programmed only when a value reached the module; else the module is as it was.
+        const QString after = t(valueWritten ? kNoAnswerAfterWrite : kNoAnswerNothingWritten);
         if (reg > 0)
-            return t(kNoAnswerWriting) + registerNamed + t(kNoAnswerAfterWrite);
-        return t(kNoAnswerCommand) + QLatin1Char('\n') + t(kNoAnswerAfterWrite);
+            return t(kNoAnswerWriting) + registerNamed + after;
+        return t(kNoAnswerCommand) + QLatin1Char('\n') + after;
+    }
     case SequenceJob::Command:
         break;
     }

@@ -112,7 +112,10 @@ public:
         Q_EMIT fieldMarkedQueued(int(field), index, on);
     }
     void sequenceFinished(bool cancelled) override { Q_EMIT sequenceFinishedQueued(cancelled); }
-    void sequenceStopped(const SequenceStop &stop) override { Q_EMIT sequenceStoppedQueued(int(stop.job), stop.reg); }
+    void sequenceStopped(const SequenceStop &stop) override
+    {
+        Q_EMIT sequenceStoppedQueued(int(stop.job), stop.reg, stop.valueWritten);
+    }
 
 Q_SIGNALS:
     void finished();
@@ -124,7 +127,7 @@ Q_SIGNALS:
     void sequenceAnsweredQueued(int tag, int d0, int d1, int d2, int d3);
     void fieldMarkedQueued(int field, int index, bool on);
     void sequenceFinishedQueued(bool cancelled);
-    void sequenceStoppedQueued(int job, int reg);
+    void sequenceStoppedQueued(int job, int reg, bool valueWritten);
 
 private:
     void openHelpPage(const std::string &name);
@@ -182,7 +185,7 @@ private:
     // the address, range, timer, function, four-register or bit-pattern page).
     bool startModuleSequence(SequenceJob job, PageOp op, ModuleSequence sequence);
     // The message of a sequence the station stopped answering in.
-    QString stopMessage(SequenceJob job, int reg) const;
+    QString stopMessage(SequenceJob job, int reg, bool valueWritten) const;
     void checkTrackSteps(int lastChanged);
     void turntableButton(int button);
     void driveTurntable(int position);

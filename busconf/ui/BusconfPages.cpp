@@ -127,8 +127,12 @@ bool BusconfController::startModuleSequence(SequenceJob job, PageOp op, ModuleSe
     m_pageOp = op;
     m_readRefused = false;
     setModuleBusy(true);
-    if (m_core->worker().startSequence(std::move(sequence)))
+    if (m_core->worker().startSequence(std::move(sequence))) {
+        // The page is written to the module now: what a stopped read left out no longer stands.
+        if (job == SequenceJob::Program)
+            m_window->modulePanel()->showPartlyRead(false);
         return true;
+    }
     m_pageOp = PageOp::None;
     setModuleBusy(false);
     return false;

@@ -83,7 +83,10 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     addPage(buildAddressModulePage(), AddressModule);
     addPage(buildFourRegisterPage(), FourRegisterModule);
     addPage(buildBitPatternPage(), BitPatternModule);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { Q_EMIT shownTypeChanged(currentType()); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        m_partlyRead->setVisible(m_partlyReadPage == int(currentType()));
+        Q_EMIT shownTypeChanged(currentType());
+    });
     retranslate();
 }
 
@@ -385,6 +388,7 @@ void ModulePanel::retranslate()
 
 void ModulePanel::showPartlyRead(bool shown)
 {
+    m_partlyReadPage = shown ? int(currentType()) : -1;
     m_partlyRead->setVisible(shown);
 }
 
@@ -422,7 +426,7 @@ void ModulePanel::clearPageForRead(ModuleType type)
 
 void ModulePanel::clearPage(ModuleType type)
 {
-    m_partlyRead->hide();
+    showPartlyRead(false);
     if (type == ChannelModule)
         m_channel->clear(m_channel->variant());
     if (type == SliderModule)

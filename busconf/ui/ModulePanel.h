@@ -45,6 +45,8 @@ public:
     SliderPage *sliderPage() const { return m_slider; }
     TurntablePage *turntablePage() const { return m_turntable; }
     // The mark of a read that was cancelled before its end.
+    // The mark of a read that stopped part-way; it belongs to the page shown now, and shows only
+    // with that page.
     void showPartlyRead(bool shown);
     // A read begins: the page of the type is cleared, its fields as they stood are kept.
     void clearPageForRead(ModuleType type);
@@ -116,6 +118,7 @@ private:
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
     QLabel *m_partlyRead = nullptr;
+    int m_partlyReadPage = -1;   // the module type of the page partly read, -1 none
     FieldSnapshot m_beforeRead;
     ChannelPage *m_channel = nullptr;
     SliderPage *m_slider = nullptr;

@@ -4,6 +4,7 @@
 
 #include "common/LanguageTexts.h"
 
+#include "common/ui/WindowHelpers.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -80,6 +81,8 @@ StellerWindow::StellerWindow(const common::LanguageTexts &texts, QWidget *parent
     grid->setColumnMinimumWidth(0, 70);
     grid->setColumnMinimumWidth(4 + 8, 50);
     retranslate();
+    // No button of its own is the default: Return does nothing, Esc closes.
+    common::ui::answerKeys(this, nullptr);
 }
 
 void StellerWindow::retranslate()

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace common {
 
 namespace {
@@ -30,31 +33,8 @@ std::string fileNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Removes the temporaries "<name>.tmpXXXXXX" of this file that a killed save left. A
-// writer holds a lock on its temporary until it is renamed, so one that is still being
-// written (by another program) cannot be locked and stays.
-void removeStaleTemporaries(const std::string &path)
-{
-    const std::string folder = folderOf(path);
-    const std::string prefix = fileNameOf(path) + std::string(kTemporaryMark);
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() != prefix.size() + kTemporarySuffix || name.substr(0, prefix.size()) != prefix)
-            continue;
-        const std::string candidate = (folder == "/" ? "" : folder) + "/" + std::string(name);
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat st{};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(candidate.c_str());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
+void removeStaleTemporaries(const std::string &path);
+ReadResult readWholeFile(const std::string &path, size_t maxBytes);
 
 // A new file's contents written and flushed to its temporary, still locked (fd open).
 struct Temporary {
@@ -171,6 +151,75 @@ bool putJournal(const std::string &journal, const std::vector<Temporary> &writte
     return true;
 }
 
+// The "<file>\t<temporary>" entries of a journal, paths resolved; empty when the journal is
+// not one whole (such a journal is never finished, so its temporaries are nobody's).
+std::vector<std::pair<std::string, std::string>> journalEntries(const std::string &journal, const std::string &bytes)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    size_t start = 0;
+    for (size_t lineNo = 0; start < bytes.size(); ++lineNo) {
+        const size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        const std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (lineNo == 0) {
+            if (line != kJournalFirstLine)
+                break;
+            continue;
+        }
+        if (line == kJournalLastLine) {
+            if (start == bytes.size())
+                return entries;
+            break;
+        }
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || tab + 1 == line.size())
+            break;
+        entries.emplace_back(pathFromJournal(line.substr(0, tab), journal), pathFromJournal(line.substr(tab + 1), journal));
+    }
+    return {};
+}
+
+// Removes the temporaries "<name>.tmpXXXXXX" of this file that a killed save left. A
+// writer holds a lock on its temporary until it is renamed, so one that is still being
+// written (by another program) cannot be locked and stays; so does one that a whole
+// journal of the folder names, which finishing that save renames over its file.
+void removeStaleTemporaries(const std::string &path)
+{
+    const std::string folder = folderOf(path);
+    const std::string prefix = fileNameOf(path) + std::string(kTemporaryMark);
+    auto inFolder = [&folder](std::string_view name) { return (folder == "/" ? "" : folder) + "/" + std::string(name); };
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> candidates, journals;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() == prefix.size() + kTemporarySuffix && name.substr(0, prefix.size()) == prefix)
+            candidates.push_back(inFolder(name));
+        else if (name.size() > kJournalMark.size() && name.substr(name.size() - kJournalMark.size()) == kJournalMark)
+            journals.push_back(inFolder(name));
+    }
+    ::closedir(dir);
+    for (const std::string &journal : journals) {
+        const ReadResult read = readWholeFile(journal, 64 * 1024);
+        if (!read.ok)
+            continue;
+        for (const auto &[target, temporary] : journalEntries(journal, read.bytes))
+            std::erase(candidates, temporary);
+    }
+    for (const std::string &candidate : candidates) {
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
+}
+
 void removeJournal(const std::string &journal)
 {
     ::unlink(journal.c_str());
@@ -271,7 +320,7 @@ InterruptedSaveResult finishInterruptedSave(const std::string &firstPath)
 {
     InterruptedSaveResult result;
     const std::string journal = saveJournalPath(firstPath);
-    const ReadResult read = readFileBytes(journal, 64 * 1024);
+    const ReadResult read = readWholeFile(journal, 64 * 1024);
     if (!read.ok) {
         if (!read.missing) {
             result.state = InterruptedSave::Failed;
@@ -279,31 +328,8 @@ InterruptedSaveResult finishInterruptedSave(const std::string &firstPath)
         }
         return result;
     }
-    // The journal's lines: its first line, "<file>\t<temporary>" per file, its last line.
-    std::vector<std::pair<std::string, std::string>> entries;
-    bool whole = false;
-    size_t start = 0;
-    for (size_t lineNo = 0; start < read.bytes.size(); ++lineNo) {
-        const size_t end = read.bytes.find('\n', start);
-        if (end == std::string::npos)
-            break;
-        const std::string line = read.bytes.substr(start, end - start);
-        start = end + 1;
-        if (lineNo == 0) {
-            if (line != kJournalFirstLine)
-                break;
-            continue;
-        }
-        if (line == kJournalLastLine) {
-            whole = start == read.bytes.size() && !entries.empty();
-            break;
-        }
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0 || tab + 1 == line.size())
-            break;
-        entries.emplace_back(pathFromJournal(line.substr(0, tab), journal), pathFromJournal(line.substr(tab + 1), journal));
-    }
-    if (!whole) {
+    const std::vector<std::pair<std::string, std::string>> entries = journalEntries(journal, read.bytes);
+    if (entries.empty()) {
         removeJournal(journal);
         return result;
     }
@@ -348,6 +374,14 @@ void (*setSaveStep)() = nullptr;
 
 ReadResult readFileBytes(const std::string &path, size_t maxBytes)
 {
+    // Opening a file tidies what a killed save of it left, as its next save would.
+    removeStaleTemporaries(path);
+    return readWholeFile(path, maxBytes);
+}
+
+namespace {
+ReadResult readWholeFile(const std::string &path, size_t maxBytes)
+{
     ReadResult r;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -388,5 +422,7 @@ ReadResult readFileBytes(const std::string &path, size_t maxBytes)
     r.ok = true;
     return r;
 }
+
+} // namespace
 
 } // namespace common

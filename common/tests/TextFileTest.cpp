@@ -112,6 +112,56 @@ TEST(AtomicFile, StaleTemporariesOfTheSameFileAreRemovedOnTheNextSave)
     EXPECT_EQ(names, (std::set<std::string>{"a.dat", "a.dat.tmp1", "a.dat.tmpBusy01", "b.dat.tmpAb12Cd"}));
 }
 
+// A save killed before its rename leaves its temporary; opening the file tidies it away, as
+// the next save would (one another save still writes stays).
+TEST(AtomicFile, StaleTemporariesAreRemovedWhenTheFileIsOpened)
+{
+    for (bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "old file there" : "first save killed");
+        TempDir dir;
+        auto path = [&](const std::string &name) { return (dir.path / name).string(); };
+        if (fileThere)
+            ASSERT_TRUE(writeFileAtomic(path("a.dat"), "old").ok);
+        for (const char *name : {"a.dat.tmpK1lled", "a.dat.tmpBusy01", "b.dat.tmpK1lled"})
+            ASSERT_TRUE(writeFileAtomic(path(name), "left behind").ok);
+        const int busy = ::open(path("a.dat.tmpBusy01").c_str(), O_RDONLY);
+        ASSERT_GE(busy, 0);
+        ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+        const ReadResult read = readFileBytes(path("a.dat"));
+        ::close(busy);
+        EXPECT_EQ(read.ok, fileThere);
+        if (fileThere)
+            EXPECT_EQ(read.bytes, "old");
+        std::set<std::string> names;
+        for (auto &e : fs::directory_iterator(dir.path))
+            names.insert(e.path().filename().string());
+        std::set<std::string> expected{"a.dat.tmpBusy01", "b.dat.tmpK1lled"};
+        if (fileThere)
+            expected.insert("a.dat");
+        EXPECT_EQ(names, expected);
+    }
+}
+
+// The temporaries a killed set save named in its journal are the new set: opening one of its
+// files does not remove them, so finishing the set still finds them.
+TEST(AtomicFile, TemporariesOfAJournalSurviveOpeningOneFile)
+{
+    TempDir dir;
+    auto path = [&](const std::string &name) { return (dir.path / name).string(); };
+    ASSERT_TRUE(writeFileAtomic(path("x.bws"), "old diagram").ok);
+    ASSERT_TRUE(writeFileAtomic(path("x.drm"), "old flags").ok);
+    // What a kill after the journal and the first rename leaves.
+    ASSERT_TRUE(writeFileAtomic(path("x.bws"), "new diagram").ok);
+    ASSERT_TRUE(writeFileAtomic(path("x.drm.tmpN3wSet"), "new flags").ok);
+    ASSERT_TRUE(writeFileAtomic(saveJournalPath(path("x.bws")),
+                                "KV-SAVE-SET\nx.bws\tx.bws.tmpGone01\nx.drm\tx.drm.tmpN3wSet\nEND\n").ok);
+    EXPECT_EQ(readFileBytes(path("x.drm")).bytes, "old flags");
+    ASSERT_TRUE(fs::exists(path("x.drm.tmpN3wSet")));
+    EXPECT_EQ(finishInterruptedSave(path("x.bws")).state, InterruptedSave::Finished);
+    EXPECT_EQ(readFileBytes(path("x.drm")).bytes, "new flags");
+    EXPECT_FALSE(fs::exists(saveJournalPath(path("x.bws"))));
+}
+
 TEST(AtomicFile, ASetOfFilesIsReplacedAllOrNone)
 {
     TempDir dir;

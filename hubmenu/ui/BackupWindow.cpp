@@ -1,6 +1,7 @@
 #include "BackupWindow.h"
 #include "common/ui/QtStrings.h"
 
+#include "common/ui/WindowHelpers.h"
 #include <QCheckBox>
 #include <algorithm>
 #include "common/ui/FileDialog.h"
@@ -63,6 +64,8 @@ BackupWindow::BackupWindow(const common::LanguageTexts &texts, std::string dataF
     m_source->setText(qs(m_backupFolder));
     fill(0, backupLists(m_dataFolder, m_backupFolder));
     FillRestoreLists();
+    // Return starts the backup or restore of the page shown, never one of the page's own buttons.
+    common::ui::answerKeys(this, startButton);
 }
 
 QString BackupWindow::text(int n) const

@@ -36,6 +36,14 @@ using common::ui::qs;
 constexpr const char *kLockFileName = "hubmenu.lock";
 constexpr const char *kChangeLogFileName = "Veraenderungen.txt";
 constexpr const char *kMakerSite = "https://www.norvak.example";
+
+// The language the menu speaks: the one its own file names; without that file, the desk's.
+int chosenMenuLanguage(bool menuFile, int menuLanguage, int deskLanguage)
+{
+    if (!menuFile)
+        return deskLanguage;
+    return menuLanguage ? menuLanguage : common::LanguageGerman;
+}
 } // namespace
 
 HubMenuController::HubMenuController(const platform::DataFolder &folder, platform::Clock &clock, Options options)
@@ -96,6 +104,16 @@ void HubMenuController::loadLanguage()
 
 bool HubMenuController::start()
 {
+    // A second menu says so in the chosen language: the files are read here, nothing is written.
+    {
+        MenuPreferences menu;
+        const bool menuFile = readMenuPreferences(m_folder.filePath(kMenuPrefFileName), menu);
+        opsdesk::DeskPreferences desk;
+        if (!menuFile)
+            desk.load(m_folder.filePath(opsdesk::DeskPreferences::kFileName));
+        if (!m_texts.setCurrentLanguage(chosenMenuLanguage(menuFile, menu.language, desk.language)))
+            m_texts.setCurrentLanguage(common::LanguageGerman);
+    }
     loadLanguage();
     if (!m_lock.acquire(m_folder.filePath(kLockFileName))) {
         m_options.message(QStringLiteral("KALVORA  "), text(110), true);
@@ -115,11 +133,12 @@ bool HubMenuController::start()
     m_settings->loadDeskPreferences();
     // Without a menu file the desk's language holds.
     auto &menu = m_core->menuPrefs();
-    if (!menu.language || !menuFile)
-        menu.language = menuFile ? 1 : m_settings->deskPrefs().language;
-    if (!m_texts.setCurrentLanguage(menu.language))
-        m_texts.setCurrentLanguage(common::LanguageGerman);
-    loadLanguage();
+    const int language = chosenMenuLanguage(menuFile, menu.language, m_settings->deskPrefs().language);
+    if (language != m_texts.currentLanguage()) {
+        if (!m_texts.setCurrentLanguage(language))
+            m_texts.setCurrentLanguage(common::LanguageGerman);
+        loadLanguage();
+    }
     menu.language = m_texts.currentLanguage();
 
     m_core->probeStation();

@@ -1,5 +1,7 @@
 #include "AddressMonitorWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +42,7 @@ AddressMonitorWindow::AddressMonitorWindow(const common::LanguageTexts &texts, i
         m_list->addItem(QString());
     connect(set, &QPushButton::clicked, this, [this] { Q_EMIT setClicked(m_port->currentIndex(), m_address->text()); });
     connect(clear, &QPushButton::clicked, m_list, &QListWidget::clear);
+    common::ui::answerKeys(this, set);
 }
 
 void AddressMonitorWindow::insertRow(const QString &row) { m_list->insertItem(0, row); }

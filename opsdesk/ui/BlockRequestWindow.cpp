@@ -92,6 +92,7 @@ BlockRequestWindow::BlockRequestWindow(const common::LanguageTexts &texts, commo
     connect(m_occupied, &QCheckBox::toggled, this, [this] { setOpen(m_open); });
     // A number typed shows that block's state, never the one shown before.
     connect(m_number, &QLineEdit::textEdited, this, [this] { numberChanged(); });
+    common::ui::answerKeys(this, m_request);
 }
 
 void BlockRequestWindow::applyTexts()

@@ -225,7 +225,6 @@ void DeskMonitorsUi::OpenAddressMonitorWindow(bool centred)
     AddressMonitor &monitor = m_core.monitors().addressMonitor();
     m_addressMonitor = new AddressMonitorWindow(m_core.texts(), monitor.portIndex(), monitor.address(), m_main);
     m_addressMonitor->setAttribute(Qt::WA_DeleteOnClose);
-    common::ui::closeOnEscape(m_addressMonitor);
     place(m_addressMonitor, AddressMonitorWindow::kWindowNumber, centred);
     auto uiText = [this](int n) { return m_core.texts().uiText(n); };
     m_addressMonitor->insertRow(QString());

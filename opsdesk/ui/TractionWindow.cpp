@@ -106,6 +106,7 @@ TractionWindow::TractionWindow(const common::LanguageTexts &texts, const std::ve
     layout->addLayout(buttons);
     connect(m_apply, &QPushButton::clicked, this, [this] { Q_EMIT applied(records()); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    common::ui::answerKeys(this, m_apply);
 }
 
 TractionRecords TractionWindow::records() const

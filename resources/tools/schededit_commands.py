@@ -112,7 +112,7 @@ NAMES = {
     "JW": ("hazard lights on (F1 + F2) W", "luci di emergenza accese (F1 + F2) W", "feux de détresse marche (F1 + F2) W"),
     "LA": ("light off A", "luce spenta", "lumière arrêt"),
     "LB": ("set acceleration", "imposta accelerazione B", "régler accélération B"),
-    "LD": ("direct car drive", "guida auto diretta", "conduite auto directe"),
+    "LD": ("direct automatic run", "corsa automatica diretta", "marche automatique directe"),
     "LE": ("horn on E", "tromba accesa", "klaxon marche"),
     "LF": ("drive at speed step F", "vai a gradino di velocità F", "rouler au cran F"),
     "LG": ("drive at block speed", "vai a velocità del blocco G", "rouler à la vitesse du bloc G"),

@@ -225,18 +225,6 @@ TEXTS = [
 # Counter comparisons: greater, less (only the first letter counts).
 (212, "GRÖSSER", "GRÖSSER", "GRÖSSER", "GRÖSSER"),
 (213, "KLEINER", "KLEINER", "KLEINER", "KLEINER"),
-# What the compared words mean, shown beside them in the value lists (the words themselves
-# stay as the desk compares them).
-(320, "belegt", "occupied", "occupato", "occupé"),
-(321, "frei", "free", "libero", "libre"),
-(322, "angefordert", "requested", "richiesto", "demandé"),
-(323, "verfügbar", "available", "disponibile", "disponible"),
-(324, "warten", "wait", "attendere", "attendre"),
-(325, "testen", "test", "testare", "tester"),
-(326, "rund", "diverging", "deviato", "dévié"),
-(327, "gerade", "straight", "retto", "direct"),
-(328, "grösser", "greater", "maggiore", "plus grand"),
-(329, "kleiner", "less", "minore", "plus petit"),
 # Exit with an unsaved timetable.
 (264, "Beenden", "Exit", "Esci", "Quitter"),
 (265, "Der Fahrplan wurde geändert und nicht gespeichert.", "The timetable was changed and not saved.", "L'orario è stato modificato e non salvato.", "L'horaire a été modifié et non enregistré."),

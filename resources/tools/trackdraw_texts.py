@@ -128,8 +128,8 @@ TEXTS = [
 (739, "Ein Schritt, der ein Element vom Blatt schieben würde, wird nicht ausgeführt.", "A step that would push an element off the sheet is not made.", "Un passo che spingerebbe un elemento fuori dal foglio non viene eseguito.", "Un pas qui pousserait un élément hors de la feuille n'est pas fait."),
 (740, "Weiter?", "Go on?", "Continuare?", "Continuer ?"),
 # Submenus.
-(154, "Namensfelder", "Name labels", "Etichette del nome", "Étiquettes de nom"),
-(164, "Lokmarkierungen", "Loco markers", "Indicatori locomotiva", "Repères de locomotive"),
+(154, "Namensfeld", "Name label", "Etichetta del nome", "Étiquette de nom"),
+(164, "Lokmarkierung", "Loco marker", "Indicatore locomotiva", "Repère de locomotive"),
 (180, "Speichern", "Save", "Salva", "Enregistrer"),
 (181, "Ein Gleisbild wird nur als Datei \".bws\" gespeichert.", "A track diagram is saved only as a \".bws\" file.", "Un quadro binari si salva solo come file \".bws\".", "Un schéma des voies ne s'enregistre que sous forme de fichier « .bws »."),
 (249, "Melder-Kennungen", "Detector flags", "Indicatori dei rilevatori", "Indicateurs de détecteurs"),
@@ -306,7 +306,7 @@ TEXTS = [
 (974, "Busleitung der LEDs ändern ...", "Change the bus line of LEDs ...", "Cambia la linea bus dei LED ...", "Changer la ligne de bus des LED ..."),
 # Titles of the context menus of the sheet.
 (146, "Gleisabschnitt", "Track section", "Sezione", "Section"),
-(165, "des Gleisabschnitts", "of track section", "della sezione", "de la section"),
+(165, "für Gleisabschnitt", "for track section", "per la sezione", "pour la section"),
 (167, ": ", ": ", ": ", " : "),
 (218, "Weiche", "Turnout", "Scambio", "Aiguillage"),
 (219, "Signal", "Signal", "Segnale", "Signal"),
@@ -497,7 +497,7 @@ TEXTS = [
 (156, "Hier liegt kein Gleisabschnitt für eine Lokmarke. Bitte auf das Gleis klicken.", "There is no track section here for a loco marker. Please click on the track.", "Qui non c'è nessuna sezione per un indicatore di loco. Cliccare sul binario.", "Il n'y a pas de section ici pour un repère de loco. Cliquez sur la voie."),
 (157, "Die Richtung dieser Lokmarke umkehren?", "Turn this loco marker's direction round?", "Invertire la direzione di questo indicatore di loco?", "Inverser le sens de ce repère de loco ?"),
 (159, "- mit der linken Maustaste", "- with the left mouse button", "- con il tasto sinistro del mouse", "- avec le bouton gauche de la souris"),
-(160, "neu", "new", "nuovo", "nouveau"),
+(160, "(neu)", "(new)", "(inserimento)", "(ajout)"),
 (162, "(auf das Element oder sein Gleis klicken)", "(click the element or its track)", "(cliccare sull'elemento o sul suo binario)", "(cliquer sur l'élément ou sa voie)"),
 (166, "Richtung umkehren", "Turn the direction round", "Invertire la direzione", "Inverser le sens"),
 (170, "Diese Lokmarke löschen?", "Delete this loco marker?", "Cancellare questo indicatore di loco?", "Supprimer ce repère de loco ?"),

@@ -205,7 +205,7 @@ void TimetableGrid::cellType(GridEvent &event)
     }
     event.type = GridCellType::DropDown;
     if (kind != ValueListKind::TurnoutWord || cmd.group == 'W' || cmd.group == 'T')
-        event.text = m_lists.shownList(kind, cmd.group);
+        event.text = m_lists.list(kind, cmd.group);
 }
 
 void TimetableGrid::cellLook(GridEvent &event) const

@@ -82,37 +82,6 @@ void ValueLists::build(const Sources &sources, const EditorTexts &texts)
     m_turnoutSwitch = joined({"", lower(205), lower(206)});
     m_turnoutTest = joined({lower(208), lower(209), lower(195)});
     m_comparison = joined({"=", lower(212), lower(213)});
-    m_meanings.clear();
-    for (const auto &[word, meaning] : {std::pair{193, 320}, {194, 321}, {195, 322}, {196, 323}, {205, 324},
-                                        {206, 325}, {208, 326}, {209, 327}, {212, 328}, {213, 329}}) {
-        const std::string shown = common::trim(texts.text(meaning));
-        // Where the meaning is the word itself (German), the word stands alone.
-        if (!shown.empty() && lowerCaseWords(shown) != lower(word))
-            m_meanings.emplace_back(lower(word), shown);
-    }
-}
-
-std::string ValueLists::shownList(ValueListKind kind, char group) const
-{
-    std::string out;
-    bool first = true;
-    for (size_t from = 0;;) {
-        const std::string &all = list(kind, group);
-        const size_t end = std::min(all.find('\n', from), all.size());
-        const std::string entry = all.substr(from, end - from);
-        if (!first)
-            out += '\n';
-        first = false;
-        out += entry;
-        const auto it = std::find_if(m_meanings.begin(), m_meanings.end(),
-                                     [&](const auto &m) { return !entry.empty() && m.first == entry; });
-        if (it != m_meanings.end())
-            out += "\t" + entry + " (" + it->second + ")";
-        if (end >= all.size())
-            break;
-        from = end + 1;
-    }
-    return out;
 }
 
 const std::string &ValueLists::list(ValueListKind kind, char group) const

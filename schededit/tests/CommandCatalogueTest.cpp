@@ -214,3 +214,20 @@ TEST(CommandCatalogueOverlay, TheShippedLanguagesTranslateEveryCommandText)
         EXPECT_EQ(commands, 136);
     }
 }
+
+// LD starts an automatic run of a loco over a route ("direkt Autofahrt"); each language names it
+// so, with its key letter D marked.
+TEST(CommandCatalogueOverlay, LdIsNamedTheAutomaticRunInEveryLanguage)
+{
+    const std::pair<int, const char *> names[] = {{2, "(d)irect automatic run"},
+                                                  {3, "corsa automatica (d)iretta"},
+                                                  {4, "marche automatique (d)irecte"}};
+    EXPECT_EQ(builtIn().cell('L', 'D', CC::Name), "direkt Autofahrt");
+    for (const auto &[language, caption] : names) {
+        const std::string file = EditorTexts::overlayFileName(language);
+        CommandCatalogue cat = builtIn();
+        common::CollectingLog log;
+        cat.applyOverlay(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + file), file, log);
+        EXPECT_EQ(paletteCaption(cat.cell('L', 'D', CC::Name), cat.number('L', 'D', CC::Key)), caption) << file;
+    }
+}

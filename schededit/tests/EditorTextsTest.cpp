@@ -62,35 +62,31 @@ TEST(EditorTexts, ShippedFilesHoldTheWordsTheDeskCompares)
     }
 }
 
-// A drop-down shows the compared words with their meaning in the language of the editor;
-// where the meaning is the word itself (German) or the word has none, the word stands alone.
-TEST(ValueLists, ShownListsGiveTheComparedWordsTheirMeaning)
+// A drop-down offers the words the desk compares, as the language files hold them, alone: in
+// every language one word per entry, never a word of one language with its meaning in another.
+TEST(ValueLists, TheComparedWordsStandAloneInEveryLanguage)
 {
     struct Case {
-        int language;
         ValueListKind kind;
         char group;
-        std::string shown;
+        std::string words;
     };
     const std::vector<Case> cases = {
-        {1, ValueListKind::BlockWord, 0, "belegt\nfrei\nangefordert\nverfügbar"},
-        {2, ValueListKind::BlockWord, 0,
-         "belegt\tbelegt (occupied)\nfrei\tfrei (free)\nangefordert\tangefordert (requested)\n"
-         "verfügbar\tverfügbar (available)"},
-        {2, ValueListKind::SignalWord, 0, "HP0\nHP1\nHP2\nSH1\nangefordert\tangefordert (requested)"},
-        {2, ValueListKind::TurnoutWord, 'W', "\nwarten\twarten (wait)\ntesten\ttesten (test)"},
-        {3, ValueListKind::TurnoutWord, 'T', "rund\trund (deviato)\ngerade\tgerade (retto)\nangefordert\tangefordert (richiesto)"},
-        {4, ValueListKind::Comparison, 0, "=\ngrösser\tgrösser (plus grand)\nkleiner\tkleiner (plus petit)"},
-        {1, ValueListKind::Comparison, 0, "=\ngrösser\nkleiner"},
-        {2, ValueListKind::Bus, 0, "0\n1\n2\n3\n4\n5\n6\n7\n8"},
+        {ValueListKind::BlockWord, 0, "belegt\nfrei\nangefordert\nverfügbar"},
+        {ValueListKind::SignalWord, 0, "HP0\nHP1\nHP2\nSH1\nangefordert"},
+        {ValueListKind::TurnoutWord, 'W', "\nwarten\ntesten"},
+        {ValueListKind::TurnoutWord, 'T', "rund\ngerade\nangefordert"},
+        {ValueListKind::Comparison, 0, "=\ngrösser\nkleiner"},
+        {ValueListKind::Bus, 0, "0\n1\n2\n3\n4\n5\n6\n7\n8"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.language);
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
         EditorTexts t;
-        t.storeLanguageBytes(readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(c.language)));
+        t.storeLanguageBytes(readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(language)));
         ValueLists lists;
         lists.build({}, t);
-        EXPECT_EQ(lists.shownList(c.kind, c.group), c.shown);
+        for (const Case &c : cases)
+            EXPECT_EQ(lists.list(c.kind, c.group), c.words);
     }
 }
 

@@ -251,13 +251,13 @@ TEST_F(TimetableGridTest, CellTypesByColumnAndValueList)
     EXPECT_EQ(grid.cellTypeOf(1, col::Value2).type, GridCellType::EditableDropDown);
 }
 
-// A block-state cell keeps the word the desk compares and shows it with its meaning in the
-// editor's language, as its list does; in German the word stands alone.
-TEST_F(TimetableGridTest, BlockStateCellShowsTheWordWithItsMeaning)
+// A block-state cell keeps the word the desk compares and shows that word alone, in every
+// language of the editor.
+TEST_F(TimetableGridTest, BlockStateCellShowsTheWordAlone)
 {
     int row = 0;
-    for (const auto &[language, shown] : {std::pair<int, std::string>{2, "belegt (occupied)"}, {1, "belegt"},
-                                          {4, "belegt (occupé)"}}) {
+    for (const auto &[language, shown] : {std::pair<int, std::string>{2, "belegt"}, {1, "belegt"},
+                                          {4, "belegt"}}) {
         SCOPED_TRACE(language);
         texts.storeLanguageBytes(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(language)));
         lists.build({}, texts);

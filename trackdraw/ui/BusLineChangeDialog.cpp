@@ -78,6 +78,7 @@ BusLineChangeDialog::BusLineChangeDialog(std::function<QString(int)> text, QWidg
     layout->addLayout(buttons);
 
     connect(m_apply, &QPushButton::clicked, this, &BusLineChangeDialog::applyClicked);
+    common::ui::answerKeys(this, m_apply);
 }
 
 void BusLineChangeDialog::open(BusLineChangeKind kind, int count, int line)

@@ -156,6 +156,7 @@ private:
     size_t m_stepIndex = 0;
     int64_t m_pauseUntil = 0;
     int m_register = 0;   // the register the sequence last named on SX address 0
+    bool m_valueWritten = false;   // a write other than a register number went out
     bool m_writeQueued = false;      // the current Write step's write waits in the send list
     bool m_readWaiting = false;      // the current Read step waits for fresh readings
     uint64_t m_readFromFrame = 0;    // the readings taken when it began

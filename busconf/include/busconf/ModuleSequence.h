@@ -68,6 +68,9 @@ enum class SequenceJob : uint8_t { Command, Read, Program };
 struct SequenceStop {
     SequenceJob job = SequenceJob::Command;
     int reg = 0;
+    // A value (not a register number) reached the module before the stop: a programming run
+    // changed something.
+    bool valueWritten = false;
     bool operator==(const SequenceStop &) const = default;
 };
 

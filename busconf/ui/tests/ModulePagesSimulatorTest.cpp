@@ -315,3 +315,58 @@ TEST(ModulePagesSimulator, ADeadStationStopsProgrammingAndItsWritesAreDropped)
     EXPECT_EQ(all[muted], std::make_pair(50, 9));
     EXPECT_LT(muted - before, 3u * 23u);
 }
+
+// The mark of a read stopped part-way belongs to the page that was read: another page (the
+// bit pattern) does not show it, and a later programming run of the page takes it away.
+TEST(ModulePagesSimulator, ThePartlyReadMarkStaysWithItsPageUntilItIsProgrammed)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 1"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(SliderModule);
+    const size_t written = s.writes().size();
+    w->readButton()->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    ASSERT_TRUE(s.waitForWrites(written, {{0, 12}, {1, 0}}));
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
+    ASSERT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+    s.show(BitPatternModule);
+    EXPECT_FALSE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+    s.show(SliderModule);
+    EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute off")), QStringLiteral("ok"));
+    // The station answers again before the page is programmed.
+    s.rig.program->core().queueModuleWrite(ModuleWriteAddress, 50, 9);
+    ASSERT_TRUE(waitFor([&] { return s.sim.value(0, 50) == 9; }, 10000));
+    s.rig.messages.clear();
+    ASSERT_TRUE(s.run(w->programButton()));
+    EXPECT_TRUE(s.rig.messages.empty()) << s.rig.messages.front().first.toStdString() << ": "
+                                        << s.rig.messages.front().second.toStdString();
+    EXPECT_FALSE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+    s.show(BitPatternModule);
+    s.show(SliderModule);
+    EXPECT_FALSE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+}
+
+// A programming run that stops before any value reached the module says that nothing was
+// programmed, never that the module is programmed in part.
+TEST(ModulePagesSimulator, AProgrammingRunStoppedBeforeItsFirstWriteSaysNothingWasProgrammed)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 0"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(ChannelModule);
+    ChannelPage *page = s.panel()->channelPage();
+    page->addressField(channel_module::SplitTables, 0)->setText(QStringLiteral("20"));
+    page->functionChoice(channel_module::SplitTables, 0)->setCurrentIndex(1);
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+    w->programButton()->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
+    ASSERT_FALSE(s.rig.messages.empty());
+    const QString said = s.rig.messages.back().second;
+    EXPECT_TRUE(said.endsWith(s.rig.text(784))) << said.toStdString();
+    EXPECT_FALSE(said.contains(s.rig.text(798))) << said.toStdString();
+    s.sim.say(QStringLiteral("mute off"));
+}

@@ -3,15 +3,18 @@
 #include "common/LanguageTexts.h"
 #include "common/ProgramVersion.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
@@ -169,9 +172,80 @@ bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event)
 
 void closeOnEscape(QWidget *window)
 {
+    // A second Esc shortcut on the window would make both ambiguous, and neither would fire.
+    if (window->property("kvClosesOnEscape").toBool())
+        return;
+    window->setProperty("kvClosesOnEscape", true);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, window, [window] { window->close(); });
+}
+
+namespace {
+// No push button of the window takes Return for itself; the default button is the one marked.
+void markDefaultButton(QWidget *window, QAbstractButton *defaultButton)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(button == defaultButton);
+    }
+}
+
+// Sees the Return that reached the window because no gadget inside took it. At each show it
+// marks the buttons again, so buttons made after answerKeys() take no Return either.
+class ReturnPressesDefault final : public QObject {
+public:
+    ReturnPressesDefault(QWidget *window, QAbstractButton *button) : QObject(window), m_button(button) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        if (event->type() == QEvent::Show) {
+            markDefaultButton(static_cast<QWidget *>(watched), m_button);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QAbstractButton *button = buttonFor(QApplication::focusWidget(), static_cast<QWidget *>(watched));
+        if (button && button->isEnabled() && button->isVisible())
+            button->click();
+        key->accept();
+        return true;
+    }
+
+private:
+    // The button of the focused gadget's own part of the window, else the window's default.
+    QAbstractButton *buttonFor(QWidget *focus, QWidget *window) const
+    {
+        for (QWidget *w = focus; w && w != window; w = w->parentWidget())
+            if (auto *own = qobject_cast<QAbstractButton *>(w->property("kvReturnButton").value<QObject *>()))
+                return own;
+        return m_button;
+    }
+
+    QPointer<QAbstractButton> m_button;
+};
+} // namespace
+
+void returnPresses(QWidget *gadget, QAbstractButton *button)
+{
+    gadget->setProperty("kvReturnButton", QVariant::fromValue(static_cast<QObject *>(button)));
+}
+
+void answerKeys(QWidget *window, QAbstractButton *defaultButton)
+{
+    markDefaultButton(window, defaultButton);
+    if (!window->property("kvAnswersReturn").toBool()) {
+        window->setProperty("kvAnswersReturn", true);
+        window->installEventFilter(new ReturnPressesDefault(window, defaultButton));
+    }
+    closeOnEscape(window);
 }
 
 void setApplicationKey(QAction *action, const QKeySequence &key)

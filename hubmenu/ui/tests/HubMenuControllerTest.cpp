@@ -35,20 +35,31 @@ TEST(HubMenuControllerTest, TheLocoDatabaseButtonPassesKVAMenu)
     EXPECT_EQ(f.args("locobase"), "KVAMenu\n--data\n" + f.dir.path.string() + "\n");
 }
 
+// The refusal speaks the menu's chosen language and writes nothing.
 TEST(HubMenuControllerTest, ASecondMenuShowsTheMessageAndWritesNothing)
 {
-    MenuFixture f;
-    platform::InstanceLock first;
-    ASSERT_TRUE(first.acquire(f.dir.file("hubmenu.lock")));
-    const std::string menuFile = "[Sprache]\r\nSprache = 2\r\n";
-    std::ofstream(f.dir.file(kMenuPrefFileName), std::ios::binary) << menuFile;
-    EXPECT_FALSE(f.make().start());
-    ASSERT_EQ(f.messages.size(), 1u);
-    EXPECT_EQ(f.messages[0].title, QStringLiteral("KALVORA  "));
-    EXPECT_EQ(f.messages[0].text, QStringLiteral("KALVORA läuft bereits."));
-    EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)), menuFile);
-    EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_Alle_V3.pref")));
-    EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_opsdesk_V3.pref")));
+    const struct {
+        int language;
+        const char *text;
+    } cases[] = {{1, "KALVORA läuft bereits."},
+                 {2, "KALVORA is already running."},
+                 {3, "KALVORA è già in esecuzione."},
+                 {4, "KALVORA est déjà lancé."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        MenuFixture f;
+        platform::InstanceLock first;
+        ASSERT_TRUE(first.acquire(f.dir.file("hubmenu.lock")));
+        const std::string menuFile = "[Sprache]\r\nSprache = " + std::to_string(c.language) + "\r\n";
+        std::ofstream(f.dir.file(kMenuPrefFileName), std::ios::binary) << menuFile;
+        EXPECT_FALSE(f.make().start());
+        ASSERT_EQ(f.messages.size(), 1u);
+        EXPECT_EQ(f.messages[0].title, QStringLiteral("KALVORA  "));
+        EXPECT_EQ(f.messages[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)), menuFile);
+        EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_Alle_V3.pref")));
+        EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_opsdesk_V3.pref")));
+    }
 }
 
 TEST(HubMenuControllerTest, WithoutTheStationThePanelHasNoMonitorButtons)

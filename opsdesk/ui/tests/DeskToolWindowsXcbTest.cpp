@@ -2,7 +2,9 @@
 // request window follows the number typed into it.
 #include "DeskTestSupport.h"
 
+#include "AddressMonitorWindow.h"
 #include "BlockRequestWindow.h"
+#include "DeskMonitorsUi.h"
 
 #include "common/ui/RealInput.h"
 
@@ -105,6 +107,31 @@ TEST_F(DeskToolWindowsXcbTest, ATypedBlockNumberDropsTheOldBlocksState)
     request.showBlockState(8, 2, "V 100", 0);
     EXPECT_EQ(request.stateText()->text(), QStringLiteral("T396"));
     request.close();
+}
+
+// The address monitor takes the address typed on Return, in the field or after Tab to its buttons,
+// as its set button does.
+TEST_F(DeskToolWindowsXcbTest, ReturnInTheAddressMonitorWatchesTheTypedAddress)
+{
+    const struct {
+        const char *address;
+        const char *keys;
+    } cases[] = {{"33", "Return"}, {"45", "Tab Return"}, {"7", "KP_Enter"}};
+    desk->HandleMenuCommand(85);
+    ASSERT_TRUE(waitFor([&] { return desk->monitors().addressMonitor() != nullptr; }, 10000));
+    AddressMonitorWindow *monitor = desk->monitors().addressMonitor();
+    ASSERT_TRUE(showFocused(*monitor));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        monitor->addressField()->setFocus();
+        ASSERT_TRUE(waitFor([&] { return monitor->addressField()->hasFocus(); }));
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")) && typeText(QString::fromLatin1(c.address)) && settle());
+        ASSERT_TRUE(pressKeys(QString::fromLatin1(c.keys)) && settle());
+        EXPECT_TRUE(waitFor([&] { return desk->core().monitors().addressMonitor().address() == QByteArray(c.address).toInt(); }, 10000))
+            << "watching " << desk->core().monitors().addressMonitor().address();
+        EXPECT_EQ(desk->monitors().addressMonitor(), monitor);
+    }
+    monitor->close();
 }
 
 } // namespace

@@ -35,11 +35,6 @@ public:
     // The list of a kind; group tells the turnout words of W from those of T. Free entry
     // and unknown kinds give an empty text.
     const std::string &list(ValueListKind kind, char group = 0) const;
-    // The list as a drop-down offers it: an entry whose word the desk compares (a block
-    // state, a turnout word, a comparison) is followed by a tab and the word with its meaning
-    // in the editor's language, "frei\tfrei (free)"; the word before the tab is what the cell
-    // stores. Entries without a meaning of their own stand as in list().
-    std::string shownList(ValueListKind kind, char group = 0) const;
     // Whether the loco database names this loco; true while it names none (nothing to
     // check against).
     bool knowsLoco(const std::string &name) const;
@@ -55,7 +50,6 @@ private:
     std::string m_turnoutSwitch;
     std::string m_turnoutTest;
     std::string m_comparison;
-    std::vector<std::pair<std::string, std::string>> m_meanings;   // word, its meaning
 };
 
 } // namespace schededit

@@ -232,9 +232,9 @@ TEST(GridWindowXcb, ATypedNumberReplacesTheValueACellShows)
     }
 }
 
-// The block states offered under an English prompt say what they mean in English; the
-// line keeps the word the desk compares.
-TEST(GridWindowXcb, BlockStatesAreOfferedWithTheirMeaningInTheEditorsLanguage)
+// The block states offered under an English prompt are the words the desk compares, each alone;
+// the line keeps the word chosen.
+TEST(GridWindowXcb, BlockStatesAreOfferedAsTheWordsTheDeskCompares)
 {
     XcbEditor f(false, 2);
     ASSERT_TRUE(f.shown());
@@ -250,7 +250,7 @@ TEST(GridWindowXcb, BlockStatesAreOfferedWithTheirMeaningInTheEditorsLanguage)
     for (int i = 0; i < box->count(); ++i)
         shown << box->itemText(i);
     EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(),
-              "belegt (occupied)|frei (free)|angefordert (requested)|verfügbar (available)");
+              "belegt|frei|angefordert|verfügbar");
     EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("belegt"));
     ASSERT_TRUE(ri::typeText(QStringLiteral("f")));
     ASSERT_TRUE(ri::waitFor([&] { return f.cell(0, col::Value2) == QStringLiteral("frei"); }))

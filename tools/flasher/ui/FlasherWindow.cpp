@@ -121,6 +121,11 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
 FlasherWindow::~FlasherWindow()
 {
     stopJob();
+    // The base class hides the window after this object's members are gone: a file field
+    // losing the focus then must not reach takeTypedFile().
+    for (DeviceTab &t : m_tab)
+        if (t.file)
+            t.file->disconnect(this);
 }
 
 void FlasherWindow::stopJob()
@@ -276,9 +281,13 @@ void FlasherWindow::loadRememberedFiles()
 void FlasherWindow::loadDevice(Device device, const std::string &path)
 {
     DeviceTab &t = m_tab[size_t(device)];
-    m_prefs.paths[size_t(device)] = path;
     HexReadResult r = readHexFile(path, device);
     m_images[size_t(device)] = std::move(r.image);
+    // Another file: the bar of the last run no longer says anything about it.
+    t.progress->setValue(0);
+    // Only a file that was taken is remembered: a refused one would be refused again at every
+    // start.
+    m_prefs.paths[size_t(device)] = r.ok ? path : std::string();
     if (r.ok) {
         t.file->setText(qs(path));
         t.progress->setRange(0, progressMaximum(device, m_images[size_t(device)]));
@@ -299,6 +308,7 @@ bool FlasherWindow::takeTypedFile(Device device)
         // An emptied field flashes nothing: Program asks for a file.
         m_images[size_t(device)] = DeviceImage {};
         m_prefs.paths[size_t(device)].clear();
+        t.progress->setValue(0);
         return true;
     }
     std::error_code ec;

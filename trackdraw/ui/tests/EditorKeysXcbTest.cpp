@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include "AddressUsageWindow.h"
+#include "BusLineChangeDialog.h"
 #include "BlockListWindow.h"
 #include "DetectorFlagWindow.h"
 #include "PaletteWindows.h"
@@ -9,6 +10,7 @@
 #include "common/ui/RealInput.h"
 #include "common/ui/SettingsDialog.h"
 
+#include <QComboBox>
 #include <QTabWidget>
 
 namespace editor_keys_xcb_test {
@@ -78,6 +80,37 @@ TEST_F(Keys, HelpAndPageKeysWorkFromEveryWindowOfTheEditor)
             EXPECT_TRUE(waitFor([&, id = id] { return commands.contains(id); }, 5000)) << key.toStdString();
         }
         ASSERT_TRUE(showFocused(*e.window()));
+    }
+}
+
+// The bus-line change has no close button of its own: Esc closes it, and Return in any of its
+// boxes (or on its button after Tab) asks for the change of the lines shown, as its button does.
+TEST_F(Keys, BusLineChangeClosesOnEscAndChangesOnReturn)
+{
+    EditorController &e = start();
+    ASSERT_TRUE(showFocused(*e.window()));
+    e.command(48);
+    e.command(461);
+    BusLineChangeDialog *d = e.busLineChangeDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(showFocused(*d));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !d->isVisible(); }));
+    EXPECT_TRUE(questions.isEmpty());
+
+    yes = false;
+    for (const char *keys : {"Return", "Tab Return"}) {
+        SCOPED_TRACE(keys);
+        questions.clear();
+        e.command(461);
+        ASSERT_TRUE(showFocused(*d));
+        d->sourceBox()->setCurrentText(QStringLiteral("1"));
+        d->targetBox()->setCurrentText(QStringLiteral("2"));
+        d->lastBox()->setFocus();
+        ASSERT_TRUE(waitFor([&] { return d->lastBox()->hasFocus(); }));
+        ASSERT_TRUE(pressKeys(QString::fromLatin1(keys)) && settle());
+        EXPECT_TRUE(waitFor([&] { return questions.size() == 1; })) << questions.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(waitFor([&] { return !d->isVisible(); }));
     }
 }
 

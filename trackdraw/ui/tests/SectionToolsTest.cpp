@@ -370,3 +370,32 @@ TEST_F(SectionCommands, PicksOnEmptySheetWaitAndALabelOnOtherTrackIsAskedFor)
     EXPECT_EQ(l.blocks[size_t(a.section)].cellCount, labels + 1);
     e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
 }
+
+// The prompt of a new name label reads as a sentence of its language, with the section's number.
+TEST_F(SectionCommands, TheNewNameLabelPromptReadsInEachLanguage)
+{
+    EditorController &e = start();
+    diagram::Layout &l = e.document().layout();
+    const Track t = sectionWithSegments(l);
+    ASSERT_GT(t.section, 0);
+    const struct {
+        int language;
+        const char *prompt;
+    } cases[] = {{1, "Namensfeld (neu) für Gleisabschnitt "},
+                 {2, "Name label (new) for track section "},
+                 {3, "Etichetta del nome (inserimento) per la sezione "},
+                 {4, "Étiquette de nom (ajout) pour la section "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        e.switchLanguage(c.language);
+        yes = true;
+        e.command(445);
+        e.sheetClicked(t.x, t.y, Qt::LeftButton, Qt::NoModifier);
+        ASSERT_TRUE(e.sectionTools()->active());
+        EXPECT_EQ(e.window()->statusText(MessageField), QString::fromUtf8(c.prompt) + QString::number(t.section));
+        // Esc ends the placing, and a second Esc the pick that starts over.
+        for (int n = 0; n < 2 && e.sectionTools()->active(); ++n)
+            e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_FALSE(e.sectionTools()->active());
+    }
+}

@@ -109,4 +109,43 @@ TEST(FlasherFile, ATypedFileIsTheOneFlashed)
     // The finished run leaves the bar full.
     EXPECT_TRUE(input::waitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }))
         << bar->value() << " of " << bar->maximum();
+    // Another file typed: nothing of it is flashed yet.
+    typeInto(field, QString::fromStdString(data.file("alt.hex")));
+    ASSERT_TRUE(input::pressKeys(QStringLiteral("Return")) && input::settle());
+    ASSERT_TRUE(input::waitFor([&] { return window.image(Device::Station).loaded && window.preferences().paths[0] == data.file("alt.hex"); }));
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// A file refused (a record's checksum is wrong) is said, and never remembered: neither when it
+// is typed nor when it was the remembered one, so the next start does not refuse it again.
+TEST(FlasherFile, ARefusedFileIsNotRemembered)
+{
+    for (bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "remembered");
+        TempFolder data;
+        std::string bad = hexFile({{0, 16}, {16, 16}});
+        bad[bad.find("\r\n") - 1] ^= 1;   // the first record's checksum
+        std::ofstream(data.file("QX_PREF_Alle_V3.pref"), std::ios::binary)
+            << "[ComPorts]\r\nComPort01Device = /nonexistent/com1\r\n";
+        std::ofstream(data.file("gut.hex"), std::ios::binary) << hexFile({{0, 16}});
+        std::ofstream(data.file("falsch.hex"), std::ios::binary) << bad;
+        std::ofstream(data.file("flasher.pref"), std::ios::binary)
+            << "[ComPort]\r\nPort = 1\r\n[HexDatei]\r\nDatei = " + data.file(typed ? "gut.hex" : "falsch.hex") + "\r\n";
+        ui::FlasherWindow::Options options;
+        options.startHubMenu = false;
+        ui::FlasherWindow window(platform::DataFolder(data.path()), std::move(options));
+        ASSERT_TRUE(input::showFocused(window));
+        BoxCloser boxes;
+        window.loadRememberedFiles();
+        auto *field = window.findChild<QLineEdit *>(QStringLiteral("file0"));
+        ASSERT_TRUE(field);
+        if (typed) {
+            ASSERT_EQ(window.preferences().paths[0], data.file("gut.hex"));
+            typeInto(field, QString::fromStdString(data.file("falsch.hex")));
+            ASSERT_TRUE(input::pressKeys(QStringLiteral("Return")) && input::settle());
+        }
+        ASSERT_TRUE(input::waitFor([&] { return !boxes.texts.isEmpty(); }));
+        EXPECT_FALSE(window.image(Device::Station).loaded);
+        EXPECT_EQ(window.preferences().paths[0], std::string());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -63,6 +64,18 @@ bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event);
 // Esc closes the tool window (as its close button does) while it or one of its widgets has
 // the keyboard; an open drop-down list takes its Esc first.
 void closeOnEscape(QWidget *window);
+
+// The keys every window and dialog answers alike. Return or Enter that the focused gadget
+// leaves alone (a line edit, a spin box, a list, a push button after Tab) presses the
+// default button, so the value typed is taken as its click takes it; nothing happens when
+// there is none or it is disabled. No push button of the window takes Return for itself
+// (so Return never runs a "Browse..." that merely has the focus). Esc closes the window as
+// its close button does. Call it once the window's buttons exist.
+void answerKeys(QWidget *window, QAbstractButton *defaultButton);
+
+// In a window of answerKeys() with more than one part: Return in this gadget (or a gadget
+// inside it) presses this button instead of the window's default.
+void returnPresses(QWidget *gadget, QAbstractButton *button);
 
 // Gives a command its key in every window of the program: the main window, its tool windows,
 // lists and dialogs, with the focus in a field or a drop-down open there (a modal dialog keeps
