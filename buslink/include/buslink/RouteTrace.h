@@ -39,9 +39,9 @@ public:
     virtual void setConditionStatus(const std::string &text) { }
 };
 
-// A route trace text as the window shows it and as the trace file keeps it. The two differ only
-// in the fixed words of the trace (TraceWord): the window shows them in the desk's language,
-// the file keeps them in German. Plain text goes into both.
+// A route trace text in two forms that differ only in the fixed words (TraceWord): shown in the
+// desk's language, filed in German. The windows and the trace files write the shown form, so
+// that each line is in one language; plain text goes into both.
 struct TraceText {
     std::string shown;
     std::string filed;
@@ -153,8 +153,8 @@ public:
     bool filterMatches(int route) const;
     // The window is open, its filter admits the route and the hold button is not pressed.
     bool visible(int route) const;
-    // The line at the top of the list (as shown); the file gets routeTraceFileText (line as
-    // filed, suffix).
+    // The line at the top of the list; the file gets routeTraceFileText (the same line, in the
+    // desk's language, suffix).
     void addLine(const TraceText &line, const std::string &suffix = {});
     // The list gets listLine; the file gets routeTraceFileText (fileHead, fileRest, maxRest).
     void addSplitLine(const std::string &listLine, const std::string &fileHead, const std::string &fileRest,
