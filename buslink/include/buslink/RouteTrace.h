@@ -61,9 +61,8 @@ struct TraceText {
 };
 inline TraceText operator+(TraceText text, const TraceText &more) { return text += more; }
 
-// A fixed word of the route trace lines: the window shows UI text number of the desk's language
-// file, the trace file keeps german, which is that text's German entry byte for byte. Blanks
-// around a word are the line's, not the word's.
+// A fixed word of the route trace lines: UI text number of the desk's language file, and german,
+// that text's German entry byte for byte. Blanks around a word are the line's, not the word's.
 struct TraceWord {
     int number;
     const char *german;
@@ -91,7 +90,7 @@ inline constexpr TraceWord kTraceWords[] = { trace_word::Loco, trace_word::Turnt
     trace_word::TurnToPosition, trace_word::Sound, trace_word::Play, trace_word::Release, trace_word::Request,
     trace_word::OwnRouteNotPossible, trace_word::OwnRouteRequestNotPossible, trace_word::LocoColon };
 
-// A fixed word: uiText's text for the window, the German for the file.
+// A fixed word: uiText's text as shown, the German as its German form.
 TraceText traceWord(const TraceWord &word, const std::function<std::string(int)> &uiText);
 
 // The file line of a trace line: head without its line feeds, its first 8 characters (the
