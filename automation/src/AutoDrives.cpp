@@ -121,10 +121,13 @@ void AutoDrives::startLoco(const AutoDrive &run, LocoEntry &loco, const AutoDriv
     const int delay = set.startDelay >= 1 ? set.startDelay : loco.ownDelay;
     loco.targetStep = step;
     driveLoco(loco, step, delay);
-    m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" + std::to_string(addressOf(loco)) +
-                             text(kAcceleratesText) + std::to_string(step) +
-                             (bySpeed ? "(" + std::to_string(set.startSpeed) + " KmH)" : std::string()) +
-                             text(kWithDelayText) + std::to_string(delay));
+    // The km/h in brackets are the loco's own on that step, not the setting it was taken for.
+    m_host.writeOperationLog(
+        text(kAutoRunText) + ": " + run.locoName + "(" + std::to_string(addressOf(loco)) + text(kAcceleratesText) +
+        std::to_string(step) +
+        (bySpeed ? "(" + buslink::speedText(buslink::speedOfStep(speeds, step), [this](int n) { return text(n); }) + ")"
+                 : std::string()) +
+        text(kWithDelayText) + std::to_string(delay));
 }
 
 void AutoDrives::RunAutoDrives()
@@ -160,8 +163,9 @@ void AutoDrives::RunAutoDrives()
         } else if (m_host.blockOccupied(run.targetBlock)) {
             if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
                 const int delay = set.brakeDelay >= 1 ? set.brakeDelay : loco->ownDelay;
-                m_host.writeOperationLog(text(kAutoRunText) + " (" + std::to_string(addressOf(*loco)) +
-                                         text(kStopsText) + std::to_string(delay));
+                // Named as the start names it: several runs may stop at once.
+                m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" +
+                                         std::to_string(addressOf(*loco)) + text(kStopsText) + std::to_string(delay));
                 driveLoco(*loco, 0, delay);
             } else {
                 m_host.writeOperationLog(text(kBrakingLocoText) + run.locoName + text(kNotInDatabaseText));

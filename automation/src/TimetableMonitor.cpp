@@ -1,6 +1,7 @@
 // The sequence monitor's rows, the timetable log and the timetable window's fields.
 #include "automation/TimetableRunner.h"
 
+#include "buslink/EvaluationHosts.h"
 #include "common/TextLines.h"
 #include "common/ReadProblem.h"
 #include "common/Val.h"
@@ -26,13 +27,13 @@ bool isLineNumber(const std::string &text)
 }
 
 // The first parameter as the log writes it; the monitor shows "Tas" as written.
-std::string firstParameter(const TimetableAction &a, bool monitor)
+std::string firstParameter(const TimetableAction &a, bool monitor, const std::function<std::string(int)> &uiText)
 {
     if (!hasBit(a, 2))
         return {};
     std::string value = a.p1Value;
     if (a.p1Label == "FS" && common::Val(a.p1Value) >= 1024)
-        value = std::to_string(common::Val(a.p1Value) - 1024) + " KmH";
+        value = buslink::speedText(int(common::Val(a.p1Value) - 1024), uiText);
     else if (a.p1Label == "Zeit" || (monitor && a.p1Label == "Tas"))
         value = a.p1Written;
     std::string text = a.p1Label + ": " + value;
@@ -117,13 +118,14 @@ void TimetableRunner::monitorStep(const TimetableAction &a, int s)
         log += m_host.uiText(444);
         m_holdUntil = now + kGuardHoldMs;
     } else {
-        col[4] = firstParameter(a, true);
+        const auto uiText = [this](int n) { return m_host.uiText(n); };
+        col[4] = firstParameter(a, true, uiText);
         col[5] = hasBit(a, 3) ? a.p2Label + ": " + a.p2Value : std::string();
         col[6] = hasBit(a, 4) ? a.p3Label + ": " + a.p3Value : std::string();
         col[7] = hasBit(a, 5) ? std::to_string(a.thenLine) : std::string();
         col[8] = hasBit(a, 6) ? std::to_string(a.elseLine) : std::string();
         col[9] = a.comment;
-        log += firstParameter(a, false) + ",  " + col[5] + ",  " + col[6] + ",  " + col[7] + ",  " + col[8] + ",  " +
+        log += firstParameter(a, false, uiText) + ",  " + col[5] + ",  " + col[6] + ",  " + col[7] + ",  " + col[8] + ",  " +
                a.comment;
     }
     rows.push_back(row);

@@ -56,7 +56,7 @@ TEST_F(AutoDrivesTest, StartsWhenTheRouteIsSetAndBrakesInTheTargetBlock)
     desk.occupied[7] = true;
     autoDrives.RunAutoDrives();
     EXPECT_EQ(ramps.ramps()[0].target, 0);
-    EXPECT_TRUE(desk.logged("Lok-Autofahrt (20). Lok anhalten mit Verzögerung. 10"));
+    EXPECT_TRUE(desk.logged("Lok-Autofahrt: BR 218(20). Lok anhalten mit Verzögerung. 10"));
     EXPECT_EQ(desk.routeRequests.back(), "4 release BR 218");
     EXPECT_TRUE(autoDrives.runs().empty());
 }
@@ -97,7 +97,7 @@ TEST_F(AutoDrivesTest, ALocoWithoutASpeedTableStartsByItsTopSpeedOrTheStartStep)
     } cases[] = {
         {80, 19, "Lok-Autofahrt: BR 218 hat keine Geschwindigkeitstabelle (km/h je Fahrstufe): die Fahrstufen kommen "
                  "aus der Höchstgeschwindigkeit 80 km/h bei Fahrstufe 31",
-         "Lok beschleunigt auf Fahrstufe: 19(50 KmH) mit verz. 10"},
+         "Lok beschleunigt auf Fahrstufe: 19(49 KmH) mit verz. 10"},
         {0, 12, "Lok-Autofahrt: BR 218 hat weder Geschwindigkeitstabelle noch Höchstgeschwindigkeit: Fahrstufe 12 "
                 "(AnfahrFS), in Blöcken Fahrstufe 26 (BlockFs)",
          "Lok beschleunigt auf Fahrstufe: 12 mit verz. 10"},
@@ -115,6 +115,43 @@ TEST_F(AutoDrivesTest, ALocoWithoutASpeedTableStartsByItsTopSpeedOrTheStartStep)
                                 [&](const std::string &l) { return l.find(c.said) != std::string::npos; }),
                   1);
         EXPECT_TRUE(desk.logged(c.started));
+        ramps.removeUnownedRamps();
+        autoDrives.clear();
+    }
+}
+
+// The km/h the start line names are those the loco runs at on its step, by its own data: its
+// table, or its top speed without one. A loco slower than the start speed gets its top step at
+// its top speed, not at the start speed. The unit is the desk's language's.
+TEST_F(AutoDrivesTest, TheStartLineNamesTheLocosOwnKmhOfItsStep)
+{
+    LocoEntry &br = *locos.find("BR 218");
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
+    struct Case {
+        int language, startSpeed, topSpeed;
+        bool table;
+        const char *started;
+    } cases[] = {
+        {2, 90, 60, false, "Loco accelerates to step: 31(60 km/h) with delay 10"},
+        {2, 50, 60, false, "Loco accelerates to step: 25(48 km/h) with delay 10"},
+        {1, 90, 60, false, "Lok beschleunigt auf Fahrstufe: 31(60 KmH) mit verz. 10"},
+        {2, 90, 0, true, "Loco accelerates to step: 9(90 km/h) with delay 10"},
+        {3, 50, 0, true, "5(50 km/h)"},
+        {4, 50, 0, true, "5(50 km/h)"},
+    };
+    const auto table = br.speedTable;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.started);
+        useLanguage(c.language);
+        br.speedTable = c.table ? table : decltype(table){};
+        br.topSpeed = c.topSpeed;
+        desk.settings.startSpeed = c.startSpeed;
+        desk.logLines.clear();
+        autoDrives.startFromDesk(4, 7, "BR 218");
+        autoDrives.RunAutoDrives();
+        EXPECT_TRUE(std::any_of(desk.logLines.begin(), desk.logLines.end(),
+                                [&](const std::string &l) { return l.find(c.started) != std::string::npos; }))
+            << (desk.logLines.empty() ? std::string() : desk.logLines.back());
         ramps.removeUnownedRamps();
         autoDrives.clear();
     }
@@ -253,12 +290,12 @@ TEST_F(AutoDrivesTest, LogLinesInTheDesksLanguage)
           "Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb 20 Sek. gestellt",
           "Lok-Autofahrt-Beschleunigen: Lok  Keine  nicht in DB gefunden!",
           "Lok-Autofahrt: BR 218(20). Lok beschleunigt auf Fahrstufe: 5(50 KmH) mit verz. 10",
-          "Lok-Autofahrt (20). Lok anhalten mit Verzögerung. 10"}},
+          "Lok-Autofahrt: BR 218(20). Lok anhalten mit Verzögerung. 10"}},
         {2,
          {"Automatic run: Route 1500 does not exist!", "Loco run not possible. The route was not set within 20 s",
           "Automatic run, starting: loco  Keine  not found in the loco database!",
-          "Automatic run: BR 218(20). Loco accelerates to step: 5(50 KmH) with delay 10",
-          "Automatic run (20). Loco stops with delay 10"}},
+          "Automatic run: BR 218(20). Loco accelerates to step: 5(50 km/h) with delay 10",
+          "Automatic run: BR 218(20). Loco stops with delay 10"}},
     };
     desk.layoutData.routes[5].lastBlock = 8;
     for (const Case &c : cases) {

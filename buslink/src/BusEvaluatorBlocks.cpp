@@ -104,22 +104,23 @@ void BusEvaluator::startAutoRuns(int number)
         const std::array<double, 32> speeds = drivingSpeeds(*loco);
         const bool bySpeed = anySpeed(speeds);
         // The km/h the step is taken for: the block's, else the setting's; without either the
-        // block step, at the km/h the loco runs there (unknown without any speeds).
-        int kmh = !bySpeed ? 0 : b.speedStep != 0 ? b.speedStep : m_settings.blockSpeed;
-        const int step = kmh != 0 ? m_locos->SpeedToStep(kmh, speeds) : autoRunBlockStep(m_settings.blockFs);
-        if (kmh == 0 && bySpeed && step >= 0 && step < 32)
-            kmh = int(speeds[size_t(step)] + 0.5);
+        // block step. The log names the km/h the loco itself runs at on that step (unknown
+        // without any speeds): a loco slower than the block's km/h gets its top step.
+        const int wanted = !bySpeed ? 0 : b.speedStep != 0 ? b.speedStep : m_settings.blockSpeed;
+        const int step = wanted != 0 ? m_locos->SpeedToStep(wanted, speeds) : autoRunBlockStep(m_settings.blockFs);
+        const int kmh = bySpeed ? speedOfStep(speeds, step) : 0;
         const int delay = m_settings.anfahrDel >= 1 ? m_settings.anfahrDel : loco->ownDelay;
         const int listed = m_locos->locoAddress(position);
         const int address = listed >= 0 ? listed : loco->sxAddress;
         loco->targetStep = step;
         m_locos->SetLocoSpeedTarget(position, address, step, delay);
-        // Texts 686 "Lok-Autofahrt", 698 "). Lok fahren auf Fahrstufe: ", 699 " KmH) über Block ",
-        // 757 " über Block " (no km/h known), 606 " mit Verz. ".
+        // Texts 686 "Lok-Autofahrt", 698 "). Lok fahren auf Fahrstufe: ", 757 " über Block ",
+        // 606 " mit Verz. "; the km/h in brackets after the step where known.
+        const auto uiText = [this](int n) { return m_desk->uiText(n); };
         m_desk->writeOperationLog(m_desk->uiText(686) + ": " + loco->name + "(" + std::to_string(address)
                                   + m_desk->uiText(698) + std::to_string(step)
-                                  + (kmh != 0 ? "(" + std::to_string(kmh) + m_desk->uiText(699) : m_desk->uiText(757))
-                                  + threeDigits(number) + m_desk->uiText(606) + std::to_string(delay));
+                                  + (kmh != 0 ? "(" + speedText(kmh, uiText) + ")" : std::string())
+                                  + m_desk->uiText(757) + threeDigits(number) + m_desk->uiText(606) + std::to_string(delay));
     }
 }
 

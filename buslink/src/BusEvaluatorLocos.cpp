@@ -23,6 +23,16 @@ std::array<double, 32> drivingSpeeds(const LocoView &loco)
     return straight;
 }
 
+int speedOfStep(const std::array<double, 32> &speeds, int step)
+{
+    return step >= 1 && step < 32 ? int(speeds[size_t(step)] + 0.5) : 0;
+}
+
+std::string speedText(int kmh, const std::function<std::string(int)> &uiText)
+{
+    return std::to_string(kmh) + " " + uiText(kSpeedUnitText);
+}
+
 void BusEvaluator::evaluateThrottleLoco(const AddressAssignment &e, int line, int address, int oldValue, int value)
 {
     const int n = e.number;

@@ -64,7 +64,13 @@ std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
 
 std::string RouteRunner::deskStamp() const
 {
-    return common::zeroPadded(m_ctx.clock.nowMs(), 8) + " - " + now() + "  Fahrstrasse: ";
+    return common::zeroPadded(m_ctx.clock.nowMs(), 8) + " - " + now() + "  " + deskWord(ow::Route) + ": ";
+}
+
+std::string RouteRunner::deskRun(const std::string &rrr, bool activation, const std::string &requester) const
+{
+    return rrr + " " + deskWord(activation ? ow::RunActivation : ow::RunDeactivation) + ", " + deskWord(ow::Loco) + "  "
+        + requester;
 }
 
 void RouteRunner::deskTrace(const std::string &text)
@@ -147,7 +153,7 @@ void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requ
         m_ctx.outputs.signals.SetSignalAspectForRoute(signal, stop);
     }
     if (m_ctx.trace.visible(route))
-        m_ctx.trace.addLine(line, "   Lok: " + requester);
+        m_ctx.trace.addLine(line, "   " + deskWord(trace_word::LocoColon) + " " + requester);
 }
 
 void RouteRunner::holdOwnSignalsAtStop(int route, const std::string &requester)
@@ -610,7 +616,9 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     const std::string rrr = common::zeroPadded(route, 3);
     const std::string requester = requesterIn.empty() ? "FS" + rrr : requesterIn;
     const bool visible = m_ctx.trace.visible(route);
-    const std::string checkStamp = rrr + " anfordern von Lok  " + requester;
+    // Built only for the trace file, when it is open.
+    const std::string checkStamp
+        = m_ctx.host.deskTraceOn() ? rrr + " " + deskWord(ow::RequestByLoco) + "  " + requester : std::string();
     int ok = 1;
 
     if (visible)
@@ -779,9 +787,9 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             ok = 0;
             break;
         }
-        deskTrace(checkStamp + ", " + objText.filed);
+        deskTrace(checkStamp + ", " + objText.shown);
         if (!elementLine.empty() && visible)
-            m_ctx.trace.addLine(elementLine, "   Lok: " + requester);
+            m_ctx.trace.addLine(elementLine, "   " + deskWord(trace_word::LocoColon) + " " + requester);
     }
 
     // One signal leads into a block of the route: every other signal into one of its blocks
@@ -839,10 +847,9 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 // Nothing happened: what was queued for its reservation stands.
                 interlocking().putBlockBack(
                     b, {it->state, it->route, it->holder, it->reservation, it->standing, it->releaseWhenFree});
-                if (b.state == 0)
-                    deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
-                else if (b.state == 1)
-                    deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Belegt");
+                if (b.state == 0 || b.state == 1)
+                    deskTrace(checkStamp + ", " + deskWord(ow::Block) + " " + nnn + " " + deskWord(ow::RequestNotOk)
+                        + " " + deskWord(kBlockStateWords[b.state]));
             } else if (it->kind == diagram::KindTurnout) {
                 interlocking().holdTurnout(layout.turnouts[size_t(it->number)], it->holder);
             } else {
@@ -860,7 +867,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     if (host.objectLogOn() && selects("Fahrstrasse", route) && !objText.empty())
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Request) + ", " + word(ow::Loco)
             + (" " + requester + "," + std::string(40, ' ')) + objText);
-    deskTrace(checkStamp + ", " + objText.filed);
+    deskTrace(checkStamp + ", " + objText.shown);
     return ok;
 }
 
@@ -869,7 +876,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
 void RouteRunner::releaseLine(int route, const std::string &head, const TraceText &tail)
 {
     if (m_ctx.trace.visible(route))
-        m_ctx.trace.addSplitLine(head + tail.shown, head, tail.filed);
+        m_ctx.trace.addSplitLine(head + tail.shown, head, tail.shown);
 }
 
 void RouteRunner::ReleaseRoute(int route, const std::string &requester, int force)
@@ -881,7 +888,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     auto &host = m_ctx.host;
     const std::string rrr = common::zeroPadded(route, 3);
     const std::string head = now() + LF + rrr + LF + text(235) + LF;
-    const std::string stamp = rrr + " freigeben von Lok  " + requester + ", ";
+    const std::string stamp
+        = m_ctx.host.deskTraceOn() ? rrr + " " + deskWord(ow::ReleaseByLoco) + "  " + requester + ", " : std::string();
     // What the release gives back: what the owner holds through this route. A forced release
     // (a break, another route's element) gives back what the route reserved for its requester,
     // nothing when its check never passed; only the global reset frees whoever holds it.
@@ -968,7 +976,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         if (host.objectLogOn() && !objText.empty())
             host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Release) + ", " + word(ow::Loco)
                 + (" " + requester + ", ") + objText);
-        deskTrace(stamp + objText.filed);
+        deskTrace(stamp + objText.shown);
         if (!tail.empty())
             releaseLine(route, head, tail);
     }
@@ -1012,7 +1020,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Release) + ", " + word(ow::Loco)
             + (" " + requester + "," + std::string(50, ' ') + " ") + word(ow::RouteReleased));
-    deskTrace(rrr + "   wurde freigegeben von Lok  " + requester);
+    deskTrace(rrr + "   " + deskWord(ow::Released) + " " + deskWord(ow::ByLoco) + "  " + requester);
 }
 
 void RouteRunner::ProcessTimedBlockReleases()

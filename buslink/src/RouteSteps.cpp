@@ -23,15 +23,6 @@ constexpr int64_t kFeedbackPollMs = 50;
 // How long a route element waits for a release of its own requester before it is refused.
 constexpr int64_t kReleaseWaitMs = 5000;
 
-const char *const kBlockStateNames[6] = {
-    "Frei",
-    "Belegt",
-    "Angefordert",
-    "Angefordert-Belegt",
-    "Angefordert-Request",
-    "Angefordert-Request-Belegt",
-};
-
 bool runsElement(int kind)
 {
     switch (kind) {
@@ -123,7 +114,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
 
     auto &host = m_ctx.host;
     if (host.deskTraceOn())
-        host.appendDeskTrace(deskStamp() + rrr + " ausführen (aktivieren), Lok  " + requester + ", " + texts.detail);
+        host.appendDeskTrace(deskStamp() + deskRun(rrr, true, requester) + ", " + texts.detail);
     if (host.objectLogOn() && !texts.objectLog.empty())
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunActivation) + ", " + word(ow::Loco)
             + (" " + requester + ", ") + texts.objectLog);
@@ -133,7 +124,8 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
         if (number >= 1 && number <= diagram::BlockCount)
             requested = m_ctx.layout.blocks[size_t(number)].requestLoco;
         m_ctx.trace.addSplitLine(
-            prefix + texts.line.shown, prefix, texts.line.filed + ",  Lok " + requester + ",   Angef: " + requested);
+            prefix + texts.line.shown, prefix, texts.line.shown + ",  " + deskWord(trace_word::Loco) + " " + requester
+                + ",   " + deskWord(ow::Requested) + ": " + requested);
         if (refused)
             m_ctx.trace.colourTop(kTraceRed);
     }
@@ -227,7 +219,7 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
 {
     const std::string nnn = common::zeroPadded(number, 3);
     texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(333);
-    texts.detail = texts.line.filed;
+    texts.detail = texts.line.shown;
     if (number < 1 || number > diagram::BlockCount)
         return true;
     diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
@@ -242,7 +234,7 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     if (!mayTake) {
         const std::string who = holder.empty() ? b.detectedLoco : holder;
         texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(holder.empty() ? 353 : 350) + who + text(351);
-        texts.detail = texts.line.filed;
+        texts.detail = texts.line.shown;
         return false;
     }
     // A block freed since the check is requested again for this route (a name left from an
@@ -257,18 +249,17 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     if (seen == int64_t(before) || occupied)
         interlocking().trainSeenIn(b);
     if (occupied) {
-        texts.detail += ", Zeichnen: BelCol, ";
+        texts.detail += ", " + deskWord(ow::Occupied) + ", ";
         m_ctx.drawer.drawBlock(number, BlockBel, 1);
     } else {
-        texts.detail += ", Zeichnen: AgfCol, ";
+        texts.detail += ", " + deskWord(ow::Requested) + ", ";
         m_ctx.drawer.drawBlock(number, BlockAngef, 1);
     }
     if (r.autoRunSpeedFlag)
         b.autoRunSpeedFlag = 1;
     if (selects("Fahrstrasse", route) || selects("Block", number))
         texts.objectLog = word(ow::Block) + (" " + nnn + " ") + word(ow::WasRequested) + " ";
-    const std::string name = kBlockStateNames[b.state];
-    texts.detail += "(=Block-Zustand-" + name + ")";
+    texts.detail += deskWord(kBlockStateWords[b.state]);
     if (!texts.objectLog.empty())
         texts.objectLog += word(kBlockStateWords[b.state]);
     m_ctx.host.sendNetTextMessage(number, b.state, b.requestLoco);
@@ -304,8 +295,7 @@ void RouteRunner::completeActivation(int route, const std::string &requester)
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunActivation) + ", " + word(ow::Loco)
             + (" " + requester + "," + std::string(30, ' ')) + word(ow::RouteIsSet));
     if (host.deskTraceOn())
-        host.appendDeskTrace(deskStamp() + rrr + " ausführen (aktivieren), Lok  " + requester
-            + ", ----> Strasse ist gestellt <----");
+        host.appendDeskTrace(deskStamp() + deskRun(rrr, true, requester) + ", " + deskWord(ow::RouteIsSet));
 }
 
 // ---------------------------------------------------------------- deactivation
@@ -334,13 +324,12 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
 
     auto &host = m_ctx.host;
     if (host.deskTraceOn())
-        host.appendDeskTrace(
-            deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester + ", " + texts.objectLog.filed);
+        host.appendDeskTrace(deskStamp() + deskRun(rrr, false, requester) + ", " + texts.objectLog.shown);
     if (host.objectLogOn() && !texts.objectLog.empty())
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunDeactivation) + ", " + word(ow::Loco)
             + (" " + requester + ", ") + texts.objectLog);
     if (!texts.line.empty() && m_ctx.trace.visible(route))
-        m_ctx.trace.addSplitLine(prefix + texts.line.shown, prefix, texts.line.filed);
+        m_ctx.trace.addSplitLine(prefix + texts.line.shown, prefix, texts.line.shown);
 
     diagram::Route &after = m_ctx.layout.routes[size_t(route)];
     if (size_t(cursor) < list.size())
@@ -386,8 +375,7 @@ void RouteRunner::completeDeactivation(int route, const std::string &requester)
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::RunAtDeactivation) + ", " + word(ow::Loco)
             + (" " + requester + "," + std::string(25, ' ') + " ") + word(ow::RouteTakenBack));
     if (host.deskTraceOn())
-        host.appendDeskTrace(deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester
-            + ", ----> Strasse ist gestellt (deakt) <----");
+        host.appendDeskTrace(deskStamp() + deskRun(rrr, false, requester) + ", " + deskWord(ow::RouteTakenBack));
 }
 
 // ---------------------------------------------------------------- element actions
@@ -480,7 +468,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             }
         }
         if (activation)
-            texts.detail = line.filed;
+            texts.detail = line.shown;
         break;
     }
     case diagram::KindSignal: {
@@ -520,7 +508,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             }
         }
         if (activation)
-            texts.detail = line.filed;
+            texts.detail = line.shown;
         break;
     }
     case diagram::KindPushButton: {

@@ -132,7 +132,7 @@ bool RouteTrace::visible(int route) const
 
 void RouteTrace::addLine(const TraceText &line, const std::string &suffix)
 {
-    addSplitLine(line.shown, line.filed, suffix);
+    addSplitLine(line.shown, line.shown, suffix);
 }
 
 void RouteTrace::addSplitLine(

@@ -159,7 +159,7 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
     // V200 runs 5 km/h per step: 40 km/h -> step 8 (the first step above is 9), 90 -> 18.
     // Without its table a top speed of 155 km/h gives it the same 5 km/h per step; without a
     // top speed either, no km/h can be turned into a step and "BlockFs" is taken. The log
-    // line gives the km/h the step was taken for, or the step's own km/h.
+    // line gives the km/h the loco runs at on its step, by its table or its top speed.
     const Case cases[] = {
         {40, 90, 26, 10, 8, 10, "(40 KmH)"},
         {0, 90, 26, 10, 18, 10, "(90 KmH)"},
@@ -168,6 +168,9 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
         {40, 90, 26, 0, 8, 7, "(40 KmH)"},   // no start delay set: the loco's own
         {40, 90, 26, 10, 8, 10, "(40 KmH)", 155},
         {0, 90, 26, 10, 18, 10, "(90 KmH)", 155},
+        // A top speed of 60 km/h: 90 km/h are beyond it, the loco runs at its top step and speed.
+        {0, 90, 26, 10, 31, 10, "(60 KmH)", 60},
+        {40, 90, 26, 10, 20, 10, "(39 KmH)", 60},
         {40, 90, 20, 10, 20, 10, "", 0},
         {0, 90, 0, 10, 26, 10, "", 0},
         {0, 90, 26, 10, 18, 10, "(90 KmH)", -1, 1060},

@@ -246,7 +246,7 @@ TEST(RouteActivationStep, WaitsForItsDueTickAndCountsItsSteps)
     EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n001/01\n<357>\n<202>  \n003  \n<333>");
     ASSERT_FALSE(rig.host.deskTrace.empty());
     const std::string &desk = rig.host.deskTrace.back();
-    const std::string tail = ", Zeichnen: AgfCol, (=Block-Zustand-Angefordert)";
+    const std::string tail = ", <1185>, <1382>";
     EXPECT_EQ(desk.substr(desk.size() - tail.size()), tail);
     EXPECT_EQ(rig.host.netMessages.back(), "3 2 FS001");
 

@@ -314,7 +314,7 @@ TEST(RouteCheck, TraceAndObjectLogOfAPassingCheck)
         std::vector<std::string> { "Fahrstrasse 001 anfordern, Lok FS001, Block 003  ist frei   -> Anforderung ok" });
     ASSERT_FALSE(rig.host.deskTrace.empty());
     EXPECT_EQ(rig.host.deskTrace[0].substr(8),
-        " - 12:34:56  Fahrstrasse: 001 anfordern von Lok  FS001, Block 003  ist frei   -> Anforderung ok");
+        " - 12:34:56  <704>: 001 <1346>  FS001, <702> 003  <1416>   <1415>");
 }
 
 // ---------------------------------------------------------------- the release

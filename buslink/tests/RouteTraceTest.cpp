@@ -123,9 +123,9 @@ struct TraceWordsRow {
 
 class RouteTraceWords : public ::testing::TestWithParam<TraceWordsRow> {};
 
-// The window shows the fixed words of the trace lines in the desk's language; the trace file
-// keeps them in German.
-TEST_P(RouteTraceWords, TheWindowShowsTheDesksLanguageTheFileKeepsGerman)
+// The window and the trace file show the fixed words of the trace lines in the desk's language
+// (a line's German form stays beside it).
+TEST_P(RouteTraceWords, TheWindowAndTheFileShowTheDesksLanguage)
 {
     const TraceWordsRow &row = GetParam();
     const std::string crossing = shippedDeskTexts(row.language).uiText(225) + "  \n001  \n";
@@ -190,7 +190,32 @@ TEST_P(RouteTraceWords, TheWindowShowsTheDesksLanguageTheFileKeepsGerman)
     rig.trace.closeFile([&](int n) { return rig.desk.texts.uiText(n); });
     const common::ReadResult file = common::readFileBytes(path);
     ASSERT_TRUE(file.ok);
-    EXPECT_NE(file.bytes.find(common::utf8ToCp1252(released) + "belegt\r\n"), std::string::npos) << file.bytes;
+    EXPECT_NE(file.bytes.find(common::utf8ToCp1252(released + row.occupied) + "\r\n"), std::string::npos) << file.bytes;
+}
+
+// On an English desk the desk's trace file ("QX_TRACE.TXT") gets a route's check, its steps,
+// its setting and its release in English throughout: no German word beside the English details.
+TEST(RouteDeskTrace, EveryLineIsInTheDesksLanguage)
+{
+    RouteRig rig;
+    rig.desk.useLanguage(common::LanguageEnglish);
+    rig.useDeskTexts();
+    rig.host.traceOn = true;
+    kvtest::held(rig.layout.routes[1].state) = RouteRequestedManual;
+    ASSERT_EQ(rig.runner.CheckRouteRequest(1, ""), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    ASSERT_GE(rig.host.deskTrace.size(), 4u);
+    std::string all;
+    for (const std::string &line : rig.host.deskTrace)
+        all += line + "\n";
+    EXPECT_NE(all.find("Route: 001 request by loco"), std::string::npos) << all;
+    EXPECT_NE(all.find("run (activation), Loco  "), std::string::npos) << all;
+    EXPECT_NE(all.find("----> Route is set <----"), std::string::npos) << all;
+    for (const char *german : {"Fahrstrasse", "anfordern", "ausf\xC3\xBChren", "aktivieren", "Lok  ", "Zeichnen",
+             "Block-Zustand", "freigegeben", "freigeben", "Strasse"})
+        EXPECT_EQ(all.find(german), std::string::npos) << german << " in\n" << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -101,12 +101,15 @@ void AddTurntableButtons(Layout &layout, int turntable)
 
 ButtonSquare buttonSquare(int button, const ButtonPart &part, int buttonSize)
 {
-    ButtonSquare s{part.x, part.y, buttonSize / 2};
+    ButtonSquare s{part.x, part.y, buttonSize / 2, buttonSize};
     // A turntable's position buttons stand 4 pixels below their parts, its query and go
-    // buttons 1 pixel above them instead, clear of the captions.
+    // buttons 1 pixel above them instead, clear of the captions; "+", "-" and the turn by
+    // 180 degrees, one above the other, never cover each other.
     if (button >= FirstTurntableButton && button < FirstTurntableButton + 5 * (TurntableEntries - 1)) {
         const int i = (button - FirstTurntableButton) % 5;
         s.y += (i == 0 || i == 1) ? -1 : 4;
+        s.size = std::min(buttonSize, TurntableButtonMaxSize);
+        s.half = s.size / 2;
     }
     return s;
 }

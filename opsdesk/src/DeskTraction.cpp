@@ -37,6 +37,9 @@ std::vector<TractionLeftOut> leaveOutLocosWithoutSxByte(TractionRecords &records
                 continue;
             leftOut.push_back({n, l, name});
             name.clear();
+            // A follower left out follows nothing: its switches go with it.
+            if (l > 0)
+                r.a[size_t(l - 1)] = r.d[size_t(l - 1)] = 0;
         }
     }
     return leftOut;

@@ -220,9 +220,11 @@ void ObjectProtocol::logEvent(const buslink::TraceText &text)
         // One event, one moment: the row and the file line carry the same time and tick count.
         const std::tm time = m_localTime();
         const int64_t ticks = m_clock.nowMs();
+        // The file is read beside the window: both carry the desk's language, like the file's
+        // first and last lines.
         insertRow(logLine(text.shown, m_rows.size(), time, ticks));
         if (m_file)
-            writeLine(logLine(text.filed, m_rows.size(), time, ticks));
+            writeLine(logLine(text.shown, m_rows.size(), time, ticks));
     }
     notify();
 }
@@ -254,6 +256,8 @@ void ObjectProtocol::writeLine(const std::string &line)
         return;
     const std::string bytes = common::utf8ToCp1252(line) + "\r\n";
     std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    // Each line reaches the file as it is written: a crash keeps every line shown so far.
+    std::fflush(m_file);
 }
 
 // Ends the file with an empty line and the closing line (lock held).

@@ -133,23 +133,51 @@ TEST_F(ObjectProtocolTest, TheFileMatchesItsGoldenCopy)
     EXPECT_EQ(fileBytes(folder / ObjectProtocol::kFileName), fileBytes(fs::path(KV_TEST_DATA_DIR) / "ObjectProtocolBlock7.txt"));
 }
 
-// A line carries two forms: the list shows the desk's language, the file keeps German (in
-// code page 1252); time, tick count and row count are laid out alike in both.
-TEST_F(ObjectProtocolTest, TheListShowsTheShownFormTheFileTheFiledForm)
+// The file is read beside the window: on an English desk its first line, its log lines and its
+// closing line are all English (in code page 1252), laid out as the list's rows.
+TEST_F(ObjectProtocolTest, TheFileIsInTheDesksLanguageThroughout)
 {
-    protocol.choose(ObjectProtocol::Route, "1", true, limits);
-    ASSERT_TRUE(protocol.switchFile(true));
+    common::LanguageTexts english{"opsdesk"};
+    english.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR) + "/" + name; });
+    ASSERT_TRUE(english.setCurrentLanguage(common::LanguageEnglish));
+    ASSERT_TRUE(english.LoadLanguageFile().loaded);
+    ASSERT_EQ(english.uiText(718), "Object log:# no. #- end");
+    ObjectProtocol desk{clock, [&](int n) { return english.uiText(n); }, [] {
+                            std::tm t{};
+                            t.tm_hour = 9;
+                            t.tm_min = 5;
+                            t.tm_sec = 7;
+                            return t;
+                        }};
+    desk.setFolder(folder.string());
+    desk.choose(ObjectProtocol::Route, "1", true, limits);
+    ASSERT_TRUE(desk.switchFile(true));
     clock.set(1234567890123);
-    protocol.logEvent(buslink::TraceText("Route 001 run (activation), Loco Köf, Turnout 002   switch  -> straight",
-                                         "Fahrstrasse 001 ausführen (aktivieren), Lok Köf, Weiche 002   schalten  -> gerade"));
-    EXPECT_EQ(protocol.rows()[0], "09:05:07    567890123    000003     Route 001 run (activation), Loco Köf, "
-                                  "Turnout 002   switch  -> straight");
-    protocol.stop();
-    const std::string bytes = fileBytes(folder / ObjectProtocol::kFileName);
-    EXPECT_NE(bytes.find("\r\n\r\n09:05:07    567890123    000004     Fahrstrasse 001 ausf\xFChren (aktivieren), Lok "
-                         "K\xF6" "f, Weiche 002   schalten  -> gerade\r\n\r\n"),
-              std::string::npos)
-        << bytes;
+    desk.logEvent(buslink::TraceText("Route 001 run (activation), Loco Köf, Turnout 002   switch  -> straight",
+                                     "Fahrstrasse 001 ausführen (aktivieren), Lok Köf, Weiche 002   schalten  -> gerade"));
+    EXPECT_EQ(desk.rows()[0], "09:05:07    567890123    000003     Route 001 run (activation), Loco Köf, "
+                              "Turnout 002   switch  -> straight");
+    desk.stop();
+    EXPECT_EQ(fileBytes(folder / ObjectProtocol::kFileName),
+              "Object log: Route no. 1 - start\r\n\r\n"
+              "09:05:07    567890123    000004     Route 001 run (activation), Loco K\xF6"
+              "f, Turnout 002   switch  -> straight\r\n\r\n"
+              "Object log: Route no. 1 - end\r\n");
+}
+
+// Every line is in the file as soon as its row shows: a crash while watching loses nothing
+// shown so far.
+TEST_F(ObjectProtocolTest, EachLineReachesTheFileAsItIsShown)
+{
+    protocol.choose(ObjectProtocol::Block, "7", true, limits);
+    ASSERT_TRUE(protocol.switchFile(true));
+    const std::string path = (folder / ObjectProtocol::kFileName).string();
+    EXPECT_NE(fileBytes(path).find(text(717).substr(0, text(717).find('#'))), std::string::npos);
+    protocol.logEvent("Block 007 -> belegt");
+    ASSERT_TRUE(protocol.fileOpen());
+    EXPECT_NE(fileBytes(path).find("Block 007 -> belegt\r\n"), std::string::npos) << fileBytes(path);
+    protocol.logEvent("Block 007 -> frei");
+    EXPECT_NE(fileBytes(path).find("Block 007 -> frei\r\n"), std::string::npos) << fileBytes(path);
 }
 
 // One event is one moment: the row and the file line carry the same time and tick count even
@@ -174,7 +202,7 @@ TEST_F(ObjectProtocolTest, TheRowAndTheFileLineOfAnEventCarryTheSameMoment)
     const std::string row = ticking.rows()[0];
     ticking.stop();
     const std::string bytes = fileBytes(folder / ObjectProtocol::kFileName);
-    const size_t at = bytes.find("Block 007 -> filed");
+    const size_t at = bytes.find("Block 007 -> shown");
     ASSERT_NE(at, std::string::npos) << bytes;
     ASSERT_GE(at, 36u);
     const std::string line = bytes.substr(at - 36, 36);

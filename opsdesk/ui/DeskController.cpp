@@ -368,8 +368,9 @@ void DeskController::createBlockWindows()
             [this](const QString &text) { m_core->PostLogText(text.toStdString()); });
     if (QComboBox *field = m_window->routeField()) {
         if (field->lineEdit())
+            // Ctrl as the Return key's event had it: by the time it is handled the key may be up.
             connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-                routeFieldEntered(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+                routeFieldEntered(QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
             });
     }
 
@@ -473,7 +474,13 @@ void DeskController::addShortcuts()
     // C: turntable 1's position box shows position 4 in red (a check of the drawing).
     add(QKeySequence(Qt::Key_C), [this] { m_diagram->drawing().DrawTurntableState(1, 4, 1, 255); });
     add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
-    add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
+    // F6 releases the route of the field; a route set for a loco only with Ctrl held.
+    for (const bool ctrl : {false, true})
+        add(ctrl ? QKeySequence(Qt::CTRL | Qt::Key_F6) : QKeySequence(Qt::Key_F6), [this, ctrl] {
+            WorkerCommand c{cmd::RequestRoute, routeOfField(), 0};
+            c.ctrl = ctrl;
+            m_core->post(c);
+        });
     add(QKeySequence(Qt::Key_F7), [this] {
         QAction *a = m_actions.action(81);
         a->setChecked(!a->isChecked());

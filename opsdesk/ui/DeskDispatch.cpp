@@ -67,9 +67,14 @@ void DeskController::HandleMenuCommand(int id)
     case 78:
         core.post(WorkerCommand{cmd::SetRoute, routeOfField()});
         break;
-    case 80:
-        core.post(WorkerCommand{cmd::ReleaseRoute, routeOfField()});
+    case 80: {
+        // Ctrl held with the click releases a route set for a loco, as Ctrl+F6 and Ctrl+Return do;
+        // Ctrl as the click's event had it.
+        WorkerCommand c{cmd::ReleaseRoute, routeOfField()};
+        c.ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        core.post(c);
         break;
+    }
     case 81:
         core.routes().StoreAutoRouteSwitch(m_actions.action(81)->isChecked());
         break;

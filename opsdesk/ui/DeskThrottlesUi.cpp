@@ -128,6 +128,45 @@ void DeskThrottlesUi::CreateThrottleWindow(int n, bool show)
         window(n)->show();
 }
 
+void DeskThrottlesUi::placeClearOfOtherThrottles(int n)
+{
+    ThrottleWindow *w = window(n);
+    if (!w)
+        return;
+    const QScreen *screen = m_mainWindow ? m_mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window's frame once shown: a window not shown yet has no frame of its own, so the
+    // other throttle's frame margins stand in for it.
+    QSize frame = w->frameGeometry().size();
+    for (int other = 1; other <= throttle::kCount; ++other)
+        if (ThrottleWindow *o = window(other); o && other != n && o->isVisible())
+            frame = frame.expandedTo(w->size() + (o->frameGeometry().size() - o->size()));
+    constexpr int kGap = 6;
+    QRect place(w->pos(), frame);
+    // On the screen first; then, while it would lie over another open throttle, beside it
+    // (right, else below at the left edge, else at the top).
+    place.moveTo(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - place.width())),
+                 std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - place.height())));
+    for (int tries = 0; tries < 2 * throttle::kCount; ++tries) {
+        const ThrottleWindow *covered = nullptr;
+        for (int other = 1; other <= throttle::kCount && !covered; ++other)
+            if (ThrottleWindow *o = window(other); o && other != n && o->isVisible() && o->frameGeometry().intersects(place))
+                covered = o;
+        if (!covered)
+            break;
+        const QRect taken = covered->frameGeometry();
+        if (taken.right() + kGap + place.width() <= area.right())
+            place.moveTo(taken.right() + kGap, place.y());
+        else if (taken.bottom() + kGap + place.height() <= area.bottom())
+            place.moveTo(area.left(), taken.bottom() + kGap);
+        else
+            place.moveTo(area.left(), area.top());
+    }
+    w->move(place.topLeft());
+}
+
 void DeskThrottlesUi::openThrottle(int n, const std::string &loco)
 {
     if (!validThrottle(n))
@@ -144,6 +183,7 @@ void DeskThrottlesUi::openThrottle(int n, const std::string &loco)
     m_windows[size_t(n)] = w;
     w->move(settings.x, settings.y);
     common::ui::keepClearOfMenuBar(w, m_mainWindow);
+    placeClearOfOtherThrottles(n);
     updateLocoNames();
     const bool known = m_core.locos().find(loco) != nullptr;
     w->setSettings(known ? loco : std::string(), settings.delay, settings.delayActive != 0,

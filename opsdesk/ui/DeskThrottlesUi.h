@@ -76,6 +76,8 @@ private:
     void showRunTimes(int n, const QString &runTime, const QString &thisRun);
     QString pictureFile(const std::string &file) const;
     void setMaskBit(int n, bool on);
+    // Moves throttle n's window, not shown yet, onto the screen and off every other open throttle.
+    void placeClearOfOtherThrottles(int n);
 
     DeskCore &m_core;
     ThrottleBridge m_bridge;

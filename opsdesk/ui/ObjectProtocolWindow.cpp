@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -12,7 +13,9 @@ ObjectProtocolWindow::ObjectProtocolWindow(const common::LanguageTexts &texts, Q
 {
     auto text = [&texts](int n) { return QString::fromStdString(texts.uiText(n)); };
     setObjectName(QStringLiteral("objectProtocol"));
-    setFixedSize(780, 400);
+    // Opens at 780 x 400; it may be made larger, and the list follows.
+    setMinimumSize(780, 400);
+    resize(780, 400);
     setWindowTitle(text(700));
     auto *kindLabel = new QLabel(text(701), this);
     kindLabel->setGeometry(10, 10, 120, 20);
@@ -34,7 +37,12 @@ ObjectProtocolWindow::ObjectProtocolWindow(const common::LanguageTexts &texts, Q
     m_file->setGeometry(440, 22, 110, 20);
     m_list = new QListWidget(this);
     m_list->setGeometry(5, 70, 770, 325);
-    m_list->setUniformItemSizes(true);
+    // Each row is as wide as its text and the list scrolls sideways to its end: a row is read
+    // up to its outcome. (Uniform sizes would give every row the width of one of them.)
+    m_list->setUniformItemSizes(false);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setTextElideMode(Qt::ElideNone);
     m_list->setFont(QFont(QStringLiteral("Liberation Mono"), 9));
     connect(m_watch, &QPushButton::clicked, this, &ObjectProtocolWindow::choiceWanted);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &ObjectProtocolWindow::choiceEdited);
@@ -61,6 +69,12 @@ void ObjectProtocolWindow::showRows(const std::vector<std::string> &rows)
     for (size_t i = fresh; i-- > 0;)
         m_list->insertItem(0, QString::fromStdString(rows[i]));
     m_shownRows = rows.size();
+}
+
+void ObjectProtocolWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_list->setGeometry(5, 70, width() - 10, height() - 75);
 }
 
 void ObjectProtocolWindow::keyPressEvent(QKeyEvent *event)

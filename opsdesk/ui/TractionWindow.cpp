@@ -131,8 +131,15 @@ TractionRecords TractionWindow::records() const
 void TractionWindow::showLeftOut(const std::vector<TractionLeftOut> &leftOut, const std::vector<std::string> &lines)
 {
     for (const TractionLeftOut &l : leftOut)
-        if (l.set >= 1 && l.set <= 8 && l.loco >= 0 && l.loco <= 3)
-            m_rows[size_t(l.set)].loco[size_t(l.loco)]->setCurrentText(QString());
+        if (l.set >= 1 && l.set <= 8 && l.loco >= 0 && l.loco <= 3) {
+            Row &row = m_rows[size_t(l.set)];
+            row.loco[size_t(l.loco)]->setCurrentText(QString());
+            // Its "On" and "Rev." go with the loco, as the applied set has them.
+            if (l.loco > 0) {
+                row.follow[size_t(l.loco - 1)]->setChecked(false);
+                row.reverse[size_t(l.loco - 1)]->setChecked(false);
+            }
+        }
     QStringList text;
     for (const std::string &line : lines)
         text << qs(line);

@@ -641,13 +641,13 @@ TEST_F(NewLayoutEndToEnd, AnLdLineDrivesTheLocoOverItsRouteToTheTargetBlock)
         << routeState(1) << logWindowLines();
     EXPECT_EQ(pc(1), 4);
 
-    // The log tells the run: started with the step for 50 km/h and its delay, stopped with the
+    // The log tells the run: started with the step for 50 km/h (48 km/h on it) and its delay, stopped with the
     // braking delay; no failure. The log window takes its lines from queued signals.
     const auto logged = [&](const char *line) { return logWindowLines().find(line) != std::string::npos; };
-    EXPECT_TRUE(waitFor([&] { return logged("Lok-Autofahrt: BR 50(5). Lok beschleunigt auf Fahrstufe: 16(50 KmH) mit verz. 10"); },
+    EXPECT_TRUE(waitFor([&] { return logged("Lok-Autofahrt: BR 50(5). Lok beschleunigt auf Fahrstufe: 16(48 KmH) mit verz. 10"); },
                         30000))
         << logWindowLines();
-    EXPECT_TRUE(waitFor([&] { return logged("Lok-Autofahrt (5). Lok anhalten mit Verzögerung. 10"); }, 30000))
+    EXPECT_TRUE(waitFor([&] { return logged("Lok-Autofahrt: BR 50(5). Lok anhalten mit Verzögerung. 10"); }, 30000))
         << logWindowLines();
     const std::string log = logWindowLines();
     for (const char *failure : {"Lokfahrt nicht möglich", "nicht in DB gefunden", "nicht gestellt"})

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,11 @@ bool anySpeed(const std::array<double, 32> &speeds);
 // table or, for a loco without one, a straight rise to its top speed at step 31; no speed
 // at all (every step 0.0) when it has neither.
 std::array<double, 32> drivingSpeeds(const LocoView &loco);
+// The km/h a loco runs at on a step, by its driving speeds (rounded; 0 outside 1..31).
+int speedOfStep(const std::array<double, 32> &speeds, int step);
+// A speed as the logs write it: the number and the unit of the desk's language ("50 km/h").
+inline constexpr int kSpeedUnitText = 1496;
+std::string speedText(int kmh, const std::function<std::string(int)> &uiText);
 
 // The loco control: loco list, throttles, automatic runs and sound.
 class LocoControl {

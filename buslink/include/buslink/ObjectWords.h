@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-// The fixed words of the object protocol's lines. A line is a TraceText: the protocol window
-// shows it in the desk's language, the file "KALVORA_Objekt_Protokoll.txt" keeps it in German.
-// As for the route trace, each word is a UI text of the desk's language files whose German
-// entry is the word the file keeps, byte for byte; numbers, names and labels go into both.
+// The fixed words of the object protocol's lines. A line is a TraceText: the protocol window and
+// the file "KALVORA_Objekt_Protokoll.txt" show it in the desk's language. As for the route
+// trace, each word is a UI text of the desk's language files whose German entry is the word's
+// German form, byte for byte; numbers, names and labels go into both forms.
 namespace buslink
 {
 

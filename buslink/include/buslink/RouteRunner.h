@@ -213,7 +213,11 @@ private:
         return name.empty() ? text(withoutName) : text(withName) + name;
     }
     std::string now() const { return m_ctx.host.timeOfDay(); }
+    // The trace file's lines are in the desk's language throughout, as their details are.
+    std::string deskWord(const TraceWord &fixed) const { return text(fixed.number); }
     std::string deskStamp() const;
+    // "nnn run (activation), Loco  name" (or deactivation), the head of a step's trace line.
+    std::string deskRun(const std::string &rrr, bool activation, const std::string &requester) const;
     void deskTrace(const std::string &text);
     bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
     // A refused turnout or signal element: logged, added to the element's texts and noted for

@@ -39,9 +39,9 @@ public:
     virtual void setConditionStatus(const std::string &text) { }
 };
 
-// A route trace text as the window shows it and as the trace file keeps it. The two differ only
-// in the fixed words of the trace (TraceWord): the window shows them in the desk's language,
-// the file keeps them in German. Plain text goes into both.
+// A route trace text in two forms that differ only in the fixed words (TraceWord): shown in the
+// desk's language, filed in German. The windows and the trace files write the shown form, so
+// that each line is in one language; plain text goes into both.
 struct TraceText {
     std::string shown;
     std::string filed;
@@ -61,9 +61,8 @@ struct TraceText {
 };
 inline TraceText operator+(TraceText text, const TraceText &more) { return text += more; }
 
-// A fixed word of the route trace lines: the window shows UI text number of the desk's language
-// file, the trace file keeps german, which is that text's German entry byte for byte. Blanks
-// around a word are the line's, not the word's.
+// A fixed word of the route trace lines: UI text number of the desk's language file, and german,
+// that text's German entry byte for byte. Blanks around a word are the line's, not the word's.
 struct TraceWord {
     int number;
     const char *german;
@@ -91,7 +90,7 @@ inline constexpr TraceWord kTraceWords[] = { trace_word::Loco, trace_word::Turnt
     trace_word::TurnToPosition, trace_word::Sound, trace_word::Play, trace_word::Release, trace_word::Request,
     trace_word::OwnRouteNotPossible, trace_word::OwnRouteRequestNotPossible, trace_word::LocoColon };
 
-// A fixed word: uiText's text for the window, the German for the file.
+// A fixed word: uiText's text as shown, the German as its German form.
 TraceText traceWord(const TraceWord &word, const std::function<std::string(int)> &uiText);
 
 // The file line of a trace line: head without its line feeds, its first 8 characters (the
@@ -153,8 +152,8 @@ public:
     bool filterMatches(int route) const;
     // The window is open, its filter admits the route and the hold button is not pressed.
     bool visible(int route) const;
-    // The line at the top of the list (as shown); the file gets routeTraceFileText (line as
-    // filed, suffix).
+    // The line at the top of the list; the file gets routeTraceFileText (the same line, in the
+    // desk's language, suffix).
     void addLine(const TraceText &line, const std::string &suffix = {});
     // The list gets listLine; the file gets routeTraceFileText (fileHead, fileRest, maxRest).
     void addSplitLine(const std::string &listLine, const std::string &fileHead, const std::string &fileRest,

@@ -427,9 +427,13 @@ void AddTurntableButtons(Layout &layout, int turntable);
 // The square a push-button part is drawn as, in pixels: its centre and half its side, so
 // that it covers x - half .. x + half and y - half .. y + half. The drawing and the hit grid
 // both take it, so a click hits a button wherever it is drawn.
+// Where a push button's part is drawn and hit: the centre, the side (size) and half of it. A
+// turntable's position buttons stand 15 pixels apart, so their side stays below that at every
+// button size.
 struct ButtonSquare {
-    int x = 0, y = 0, half = 0;
+    int x = 0, y = 0, half = 0, size = 0;
 };
+inline constexpr int TurntableButtonMaxSize = 14;
 ButtonSquare buttonSquare(int button, const ButtonPart &part, int buttonSize);
 
 // An LED is drawn in the box x - LedHalfSide .. x + LedHalfSide - 1 (the same in y) around

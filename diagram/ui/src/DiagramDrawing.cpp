@@ -562,7 +562,7 @@ void DiagramDrawing::drawButtonPart(QPainter &p, int n, const ButtonPart &part)
         return;
     const ButtonSquare square = buttonSquare(n, part, m_style.buttonSize);
     DrawBevelBox(p, square.x, square.y, b.state, part.offColour, part.onColour, b.address, b.resetTime, n,
-                 m_style.buttonSize, m_style.colour(Hintergrund));
+                 square.size, m_style.colour(Hintergrund));
 }
 
 void DiagramDrawing::drawButtonOn(QPainter &p, int n, bool labels)

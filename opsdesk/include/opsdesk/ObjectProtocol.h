@@ -66,8 +66,8 @@ public:
     bool selects(const std::string &kindWord, int number) const;
     bool selectsLoco(const std::string &name) const;
 
-    // Adds one line to the list (the text as shown, in the desk's language) and, with the file
-    // open, to the file (the text as filed, in German). Both lines have the same layout.
+    // Adds one line to the list and, with the file open, to the file: both in the desk's
+    // language (the text as shown), with the same layout.
     void logEvent(const buslink::TraceText &text);
     // The list, newest row first.
     std::vector<std::string> rows() const;

@@ -2,6 +2,7 @@
 #include "DeskTestSupport.h"
 
 #include "common/ui/RealInput.h"
+#include "common/ui/WindowPlacement.h"
 #include "diagram/ui/DiagramView.h"
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace opsdesk {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 using common::ui::test::clickAt;
 using common::ui::test::showFocused;
 using test::waitFor;
+using test::waitForWorkerState;
 using test::whilePaused;
 
 // The square a push button is drawn as, found in the image nearest to (x, y): an unpressed
@@ -112,6 +115,69 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
             });
             return worked || refusals() > refusedBefore;
         }, 10000)) << "no answer to a click at " << centre->x() << ", " << centre->y();
+    }
+}
+
+// At the larger button sizes the turntable's "+", "-" and half-turn squares, one above the
+// other, are drawn whole and apart, and a click in each works that button.
+TEST_F(DeskDiagramClicksXcbTest, TurntableSquaresStayApartAtLargeButtonSizes)
+{
+    const diagram::Turntable table = whilePaused(*desk, [&] { return desk->core().layout().turntables[1]; });
+    ASSERT_GT(table.x, 0);
+    diagram::ui::DiagramView *view = desk->diagram().view();
+    ASSERT_NE(view, nullptr);
+    auto &image = desk->core().link().image();
+    // The turntable stands still at position 10, none of its buttons pressed.
+    auto standStill = [&] {
+        auto &t = desk->core().layout().turntables[1];
+        t.position = 10;
+        t.targetPosition = 10;
+        t.pressedButton = 0;
+        for (int k = 0; k < 5; ++k)
+            desk->core().layout().buttons[size_t(diagram::turntableButton(1, k))].state = 0;
+        image.set(t.busLine, t.address, 0x40 | 10);
+    };
+    for (const int size : {16, 22}) {
+        SCOPED_TRACE("button size " + std::to_string(size));
+        whilePaused(*desk, [&] {
+            standStill();
+            desk->core().generalPrefs().tasterSize = int8_t(size);
+            const common::ScreenRect screen = common::ui::primaryScreenRect();
+            desk->diagram().layoutLoaded(screen.width, screen.height);
+        });
+        view->ensureVisible(table.x, table.y, 80, 80);
+        ASSERT_TRUE(common::ui::test::settle());
+        std::vector<QRect> drawn;
+        std::vector<QPoint> centres;
+        for (int i = 2; i <= 4; ++i) {
+            SCOPED_TRACE("button " + std::to_string(i));
+            const int button = diagram::turntableButton(1, i);
+            const auto part = whilePaused(*desk, [&] {
+                const auto &layout = desk->core().layout();
+                return layout.buttonParts[size_t(layout.buttons[size_t(button)].firstPart)];
+            });
+            const int half = diagram::buttonSquare(button, part, size).half;
+            std::optional<QPoint> centre;
+            ASSERT_TRUE(waitFor([&] {
+                centre = drawnSquareNear(desk->diagram().surface().snapshot(), part.x, part.y, 2 * half);
+                return centre && (*centre - QPoint(part.x, part.y)).manhattanLength() <= 6;
+            })) << "no whole square drawn near " << part.x << ", " << part.y;
+            const QRect square(centre->x() - half, centre->y() - half, 2 * half + 1, 2 * half + 1);
+            for (const QRect &other : drawn)
+                EXPECT_FALSE(other.intersects(square));
+            drawn.push_back(square);
+            centres.push_back(*centre);
+        }
+        for (int i = 2; i <= 4; ++i) {
+            SCOPED_TRACE("click on button " + std::to_string(i));
+            const int button = diagram::turntableButton(1, i);
+            whilePaused(*desk, standStill);
+            ASSERT_TRUE(clickAt(view->canvas(), centres[size_t(i - 2)]));
+            EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+                const auto &t = desk->core().layout().turntables[1];
+                return i == 2 ? t.pressedButton == button : t.targetPosition == (i == 3 ? 11 : 9);
+            }, 10000));
+        }
     }
 }
 

@@ -234,5 +234,36 @@ TEST_F(DeskReopeningTest, TractionApplyReachesTheEvaluationAndClosingDiscards)
     EXPECT_TRUE(desk->actions().action(66)->isChecked());
 }
 
+// A follower the set cannot drive (no SX1 address) is left out on Apply: its "On" and "Rev."
+// ticks go with it, in the window and in the applied set.
+TEST_F(DeskReopeningTest, ALocoLeftOutOfASetLosesItsTicks)
+{
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    std::string withoutSx;
+    for (const automation::LocoEntry &loco : desk->core().locos().entries())
+        if (withoutSx.empty() && !loco.name.empty() && !buslink::sxLocoAddressInRange(loco.sxAddress))
+            withoutSx = loco.name;
+    ASSERT_FALSE(withoutSx.empty()) << "the demo has a loco without an SX1 address";
+    desk->actions().action(66)->setChecked(true);
+    desk->HandleMenuCommand(66);
+    TractionWindow *window = desk->traction().window();
+    ASSERT_NE(window, nullptr);
+    window->activeBox(3)->setChecked(true);
+    window->locoBox(3, 0)->setCurrentText(QStringLiteral("E 94"));
+    window->locoBox(3, 1)->setCurrentText(QString::fromStdString(withoutSx));
+    window->followBox(3, 1)->setChecked(true);
+    window->reverseBox(3, 1)->setChecked(true);
+    window->applyButton()->click();
+    EXPECT_EQ(window->locoBox(3, 1)->currentText(), QString());
+    EXPECT_FALSE(window->followBox(3, 1)->isChecked());
+    EXPECT_FALSE(window->reverseBox(3, 1)->isChecked());
+    const auto applied = desk->core().evaluationSettings().traction.copy();
+    EXPECT_FALSE(applied[3].followers[0].active);
+    EXPECT_FALSE(applied[3].followers[0].reversed);
+    EXPECT_EQ(desk->core().deskPrefs().traction[3].a[0], 0);
+    EXPECT_EQ(desk->core().deskPrefs().traction[3].d[0], 0);
+}
+
 } // namespace
 } // namespace opsdesk

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -391,6 +392,36 @@ TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationTher
     EXPECT_EQ(saved.locoLinePort, 2);
     EXPECT_EQ(saved.comPort(2)->device, "sxsim-com2");
     EXPECT_EQ(saved.comPort(2)->interfaceRow, saved.comPort(1)->interfaceRow);
+}
+
+// The automatic runs' page gives its starting and block speeds in km/h, the unit the runs take
+// them in, in every language.
+class DeskSettingsUnitsTest : public test::StartedDeskTest {};
+
+TEST_F(DeskSettingsUnitsTest, TheAutomaticRunsSpeedsAreInKmh)
+{
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        desk->HandleMenuCommand(28 + language);
+        desk->HandleMenuCommand(27);
+        SettingsDialog *d = desk->settingsWindow().dialog();
+        ASSERT_NE(d, nullptr);
+        for (const char *key : {"AnfahrSpeed", "BlockSpeed"}) {
+            auto *field = d->findChild<QLineEdit *>(QString::fromLatin1(key));
+            ASSERT_NE(field, nullptr) << key;
+            auto *grid = qobject_cast<QGridLayout *>(field->parentWidget()->layout());
+            ASSERT_NE(grid, nullptr);
+            const int at = grid->indexOf(field);
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            QLayoutItem *beside = grid->itemAtPosition(row, column + 1);
+            auto *unit = beside ? qobject_cast<QLabel *>(beside->widget()) : nullptr;
+            ASSERT_NE(unit, nullptr) << key;
+            EXPECT_EQ(unit->text(), QStringLiteral("km/h")) << key;
+        }
+        desk->HandleMenuCommand(27);
+        ASSERT_TRUE(waitFor([&] { return !desk->settingsWindow().isOpen(); }));
+    }
 }
 
 } // namespace

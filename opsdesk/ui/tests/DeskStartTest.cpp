@@ -1,5 +1,6 @@
 #include "DeskTestSupport.h"
 #include "BusMonitorWindow.h"
+#include "common/Cp1252.h"
 #include "common/LanguageTexts.h"
 
 #include "common/Val.h"
@@ -339,11 +340,11 @@ TEST_F(DeskStartTest, TheRouteTraceAndTheBusMonitorSpeakTheDesksLanguage)
     desk->ExitDesk(3);
 }
 
-// The English desk's object protocol window shows its lines in English, while the file
-// "KALVORA_Objekt_Protokoll.txt" keeps them in German, byte for byte and in the same layout:
-// a route followed while it is requested and set, then a turnout followed while it is
+// The English desk's object protocol window and its file "KALVORA_Objekt_Protokoll.txt" show
+// the lines in English, the file the window's rows byte for byte (code page 1252) in the same
+// layout: a route followed while it is requested and set, then a turnout followed while it is
 // switched by a click on the diagram.
-TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman)
+TEST_F(DeskStartTest, TheObjectProtocolWindowAndItsFileSpeakTheDesksLanguage)
 {
     remakeInEnglish();
     ASSERT_TRUE(desk->start());
@@ -414,6 +415,7 @@ TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman
             EXPECT_EQ(common::Val(line.substr(25, 6)), common::Val(row.substr(25, 6)) + 1) << row << "\n" << line;
             EXPECT_EQ(row.substr(31, 5), "     ");
             EXPECT_EQ(line.substr(31, 5), "     ");
+            EXPECT_EQ(text(line), common::utf8ToCp1252(text(row)));
         }
     };
     // No German word of the lines' fixed parts reaches the English window.
@@ -421,13 +423,14 @@ TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman
         "Weiche", "gerade", "schalten", "Gleisbild", "manuell", "wurde", "frei", "belegt", "ngefordert", "Lok ",
         "ist ", "-> ein" };
     auto speaksEnglish = [&](const Logged &logged) {
-        for (const std::string &row : logged.rows)
-            for (const char *word : german)
-                EXPECT_EQ(row.find(word), std::string::npos) << word << " in: " << row;
+        for (const auto *lines : {&logged.rows, &logged.lines})
+            for (const std::string &row : *lines)
+                for (const char *word : german)
+                    EXPECT_EQ(row.find(word), std::string::npos) << word << " in: " << row;
     };
-    auto filed = [&](const Logged &logged, const std::string &wanted) {
-        return std::count_if(logged.lines.begin(), logged.lines.end(),
-            [&](const std::string &line) { return text(line) == wanted; });
+    auto shown = [&](const Logged &logged, const std::string &wanted) {
+        return std::count_if(logged.rows.begin(), logged.rows.end(),
+            [&](const std::string &row) { return text(row) == wanted; });
     };
 
     // Route 1, requested by hand: its check, the elements it sets, and that it is set.
@@ -438,16 +441,10 @@ TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman
     speaksEnglish(route);
     ASSERT_FALSE(route.lines.empty());
     const std::string requester = whilePaused(*desk, [&] { return desk->core().layout().routes[1].requester; });
-    EXPECT_EQ(filed(route, "Fahrstrasse 001 anfordern, Lok " + requester + "," + std::string(40, ' ')
-                               + "(Man)   ----> Anforderung OK, Strasse kann gestellt werden <----"),
+    EXPECT_EQ(shown(route, "Route 001 run (activation), Loco " + requester + "," + std::string(30, ' ')
+                               + "----> Route is set <----"),
               1)
-        << text(route.lines.front());
-    EXPECT_EQ(filed(route, "Fahrstrasse 001 ausf\xFChren (aktivieren), Lok " + requester + "," + std::string(30, ' ')
-                               + "----> Strasse ist gestellt <----"),
-              1);
-    EXPECT_EQ(filed(route, "Fahrstrasse 001 ausf\xFChren (aktivieren), Lok " + requester + ", Weiche 001   ist schon gerade"),
-              1);
-    EXPECT_EQ(filed(route, "Fahrstrasse 001 anfordern, Lok " + requester + ", Weiche 001  ist frei   -> Anforderung ok"), 1);
+        << text(route.rows.front());
     for (const std::string &row : route.rows)
         EXPECT_TRUE(row.find("Route 001 ") != std::string::npos) << row;
 
@@ -461,8 +458,6 @@ TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman
         [](const std::string &row) { return row.find("change over") != std::string::npos; });
     sameLayout(turnout);
     speaksEnglish(turnout);
-    EXPECT_EQ(filed(turnout, "Weiche 003  " + place + std::to_string(t.bit) + "),  Gleisbild                  manuell   -> umschalten"),
-              1);
     EXPECT_TRUE(std::any_of(turnout.rows.begin(), turnout.rows.end(), [&](const std::string &row) {
         return text(row) == "Turnout 003  " + place + std::to_string(t.bit) + "),  Diagram                  by hand   -> change over";
     }));
@@ -490,8 +485,6 @@ TEST_F(DeskStartTest, TheObjectProtocolWindowSpeaksTheDesksLanguageItsFileGerman
         [](const std::string &row) { return row.find("released (manual request)") != std::string::npos; });
     sameLayout(manual);
     speaksEnglish(manual);
-    EXPECT_EQ(filed(manual, "Block " + nnn + " -> von Lok ICE 3 (war frei - \xFC" "ber manuelle Anforderung)"), 1);
-    EXPECT_EQ(filed(manual, "Block " + nnn + " -> Freigabe (\xFC" "ber manuelle Anforderung)    ist frei"), 1);
     EXPECT_TRUE(std::any_of(manual.rows.begin(), manual.rows.end(), [&](const std::string &row) {
         return text(row) == "Block " + nnn + " -> by loco ICE 3 (was free - manual request)";
     }));
