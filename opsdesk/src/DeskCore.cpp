@@ -496,6 +496,8 @@ std::vector<std::string> DeskCore::readOperatingState()
     common::CollectingLog log;
     buslink::applyOperatingState(snapshot, *m_layout, *m_hosts, log);
     m_routes->layoutLoaded();
+    // A route set for a loco came back without the run that was to release it.
+    m_deskLocos->autoDrives().resumeRestoredRoutes();
     for (const auto &line : log.lines())
         m_log.WriteOperationLog(line);
     // The restored records against what the station shows.
