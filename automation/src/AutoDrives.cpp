@@ -191,8 +191,9 @@ void AutoDrives::RunAutoDrives()
     }
 }
 
-void AutoDrives::resumeRestoredRoutes()
+std::vector<std::string> AutoDrives::resumeRestoredRoutes()
 {
+    std::vector<std::string> lines;
     for (int route = 1; m_host.routeState(route) >= 0; ++route) {
         if (m_host.routeState(route) != buslink::RouteSetTimetable)
             continue;
@@ -206,9 +207,10 @@ void AutoDrives::resumeRestoredRoutes()
         run.locoName = loco;
         m_runs.push_back(run);
         // "Fahrstraße %1 für %2 wiederhergestellt: ..., wenn der Zug Block %3 erreicht ..."
-        m_host.writeOperationLog(common::fillPlaceholders(
+        lines.push_back(common::fillPlaceholders(
             text(kResumedText), {common::zeroPadded(route, 3), loco, common::zeroPadded(run.targetBlock, 3)}));
     }
+    return lines;
 }
 
 std::vector<buslink::AutoDriveView> AutoDrives::views() const

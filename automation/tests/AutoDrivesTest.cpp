@@ -244,14 +244,14 @@ TEST_F(AutoDrivesTest, ARouteRestoredForALocoIsItsRunAgain)
     kvtest::held(desk.layoutData.routes[4].requester) = "BR 218";
     kvtest::held(desk.layoutData.routes[5].state) = 5;
     kvtest::held(desk.layoutData.routes[5].requester) = "FS005";
-    autoDrives.resumeRestoredRoutes();
+    EXPECT_EQ(autoDrives.resumeRestoredRoutes(),
+              (std::vector<std::string>{"Fahrstraße 004 für BR 218 wiederhergestellt: sie wird freigegeben und die "
+                                        "Lok angehalten, wenn der Zug Block 007 erreicht; von Hand freigeben mit "
+                                        "Strg+Eingabe in der Fahrstraßenliste."}));
     ASSERT_EQ(autoDrives.runs().size(), 1u);
     EXPECT_EQ(autoDrives.runs()[0].route, 4);
-    EXPECT_TRUE(desk.logged("Fahrstraße 004 für BR 218 wiederhergestellt: sie wird freigegeben und die Lok angehalten, "
-                            "wenn der Zug Block 007 erreicht; von Hand freigeben mit Strg+Eingabe in der "
-                            "Fahrstraßenliste."));
     // Once only, also when the state is read again.
-    autoDrives.resumeRestoredRoutes();
+    EXPECT_TRUE(autoDrives.resumeRestoredRoutes().empty());
     EXPECT_EQ(autoDrives.runs().size(), 1u);
     autoDrives.RunAutoDrives();
     EXPECT_TRUE(desk.routeRequests.empty());

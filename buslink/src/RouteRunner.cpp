@@ -329,6 +329,24 @@ void RouteRunner::layoutLoaded()
     for (diagram::Block &b : m_ctx.layout.blocks)
         if (b.state == 3 || b.state == 5)
             interlocking().trainSeenIn(b);
+    // The operating state keeps no requester: a route that a route set by hand called was set
+    // for the caller ("FS" + its number), and goes with it when it is taken back.
+    for (int n = 1; n < diagram::RouteEntries; ++n) {
+        const diagram::Route &caller = m_ctx.layout.routes[size_t(n)];
+        if (!routeDefined(n) || !holdsReservations(caller.state) || caller.state % 2 == 0)
+            continue;
+        const auto &list = m_ctx.layout.activationElements;
+        for (int32_t c = caller.firstActivationElement;
+             c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == n; ++c) {
+            const diagram::RouteElement &e = list[size_t(c) - 1];
+            const int other = int16_t(e.element);
+            if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == n || !routeAt(other))
+                continue;
+            diagram::Route &callee = m_ctx.layout.routes[size_t(other)];
+            if (holdsReservations(callee.state) && callee.state % 2 == 1 && callee.requester.empty())
+                interlocking().setRequester(callee, "FS" + common::zeroPadded(n, 3));
+        }
+    }
     for (int n = 1; n < diagram::RouteEntries; ++n) {
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
         interlocking().setHoldsObjects(r, false);

@@ -1,5 +1,6 @@
 // The desk's exit: the question, the preferences and operating state saved, the session's end.
 #include "DeskController.h"
+#include "DeskTimetableUi.h"
 #include "common/ui/QtStrings.h"
 
 #include <algorithm>
@@ -135,9 +136,10 @@ void DeskController::ExitDesk(int mode)
         refreshExitNote();
         // The power switched or the timetable stopped while the box is open: the note follows,
         // once the switch has been acted on.
-        for (const int button : {5, 7})
-            if (QAction *a = m_actions.action(button))
-                connect(a, &QAction::toggled, dlg, [this] { refreshExitNote(); }, Qt::QueuedConnection);
+        if (QAction *a = m_actions.action(5))
+            connect(a, &QAction::toggled, dlg, [this] { refreshExitNote(); }, Qt::QueuedConnection);
+        connect(m_timetable.get(), &DeskTimetableUi::buttonArrived, dlg, [this] { refreshExitNote(); },
+                Qt::QueuedConnection);
         connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
         connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
         m_exitDialog = dlg;

@@ -1116,11 +1116,10 @@ TEST_F(NewLayoutEndToEnd, AfterARestartWithBothSequencesRunningARestoredRouteIsR
         {3, "IW", "2", "", "3600", 0, 0, "hier bleiben"},
     };
     writeOwnTimetable("Zwei", first, second);
+    // What the operator saves: blocks, turnouts, signals, routes and the sequences' lines.
     writeDeskPreferences([](opsdesk::DeskPreferences &p) {
-        p.end.route = 1;
-        p.end.timetable = 1;
-        p.autoload.route = 1;
-        p.autoload.timetable = 1;
+        p.end.block = p.end.turnout = p.end.signal = p.end.route = p.end.timetable = 1;
+        p.autoload.block = p.autoload.turnout = p.autoload.signal = p.autoload.route = p.autoload.timetable = 1;
     });
     if (HasFatalFailure())
         return;
@@ -1180,6 +1179,11 @@ TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysLocosGoOnMovingWhileTheTimetableRunsWith
     startOwnDesk();
     if (HasFatalFailure())
         return;
+    // Track power on.
+    if (!desk->actions().action(5)->isChecked()) {
+        desk->actions().action(5)->setChecked(true);
+        desk->HandleMenuCommand(5);
+    }
     ASSERT_TRUE(waitFor([&] { return desk->actions().action(5)->isChecked(); }, 30000)) << "track power not on";
     runSequenceOne();
     if (HasFatalFailure())

@@ -75,9 +75,9 @@ public:
     void RunAutoDrives();
     // After the operating state was restored: every route set for a loco is the loco's run
     // again, which stops the loco and releases the route when its train reaches the target
-    // block (as the run that set it would have); the log says so for each. Nothing else
-    // holds such a route after a restart.
-    void resumeRestoredRoutes();
+    // block (as the run that set it would have). Nothing else holds such a route after a
+    // restart. Returns the log line for each, which says so.
+    std::vector<std::string> resumeRestoredRoutes();
 
     const std::vector<AutoDrive> &runs() const { return m_runs; }
     // The runs as the bus evaluation reads them.
