@@ -188,9 +188,14 @@ bool RouteRunner::waitsForTurntable(int route)
     TurntableWait &wait = m_turntableWait[size_t(route)];
     if (wait.turntable == 0)
         return false;
-    const diagram::Turntable &t = m_ctx.layout.turntables[size_t(wait.turntable)];
+    diagram::Turntable &t = m_ctx.layout.turntables[size_t(wait.turntable)];
     const diagram::TurntableByte shown = diagram::decodeTurntableByte(m_ctx.bus.imageValue(t.busLine, t.address));
-    if (shown.report == diagram::TurntableReport::Standing && shown.position == wait.position) {
+    if (!wait.sent && shown.report != diagram::TurntableReport::Turning && shown.report != diagram::TurntableReport::Busy) {
+        // The deck has come to rest: now it takes the route's command.
+        t.targetPosition = int16_t(wait.position);
+        m_ctx.host.handleTurntableInput(diagram::turntableButton(wait.turntable, 1));
+        wait.sent = true;
+    } else if (wait.sent && shown.report == diagram::TurntableReport::Standing && shown.position == wait.position) {
         wait = {};
         return false;
     }
@@ -690,12 +695,18 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     case diagram::KindTurntable: {
         line = word(trace_word::Turntable) + (sep + n + sep) + word(trace_word::TurnToPosition) + (" " + state);
         if (diagram::turntableUsable(layout, number)) {
-            layout.turntables[size_t(number)].targetPosition = int16_t(common::Val(state));
-            host.handleTurntableInput(diagram::turntableButton(number, 1));
+            diagram::Turntable &t = layout.turntables[size_t(number)];
+            const int position = int(int16_t(common::Val(state)));
+            // A deck still turning (its last command, or the query at start, not yet answered)
+            // takes no command: the activation waits for it to stand and then sends it.
+            const bool busy = (m_ctx.bus.imageValue(t.busLine, t.address) & 0x80) != 0;
+            if (!(activation && busy)) {
+                t.targetPosition = int16_t(position);
+                host.handleTurntableInput(diagram::turntableButton(number, 1));
+            }
             // The train waits for the deck: the activation goes on once it stands there.
             if (activation && route >= 1 && route < diagram::RouteEntries)
-                m_turntableWait[size_t(route)] = {number, int(layout.turntables[size_t(number)].targetPosition),
-                                                  m_ctx.clock.nowMs()};
+                m_turntableWait[size_t(route)] = {number, position, m_ctx.clock.nowMs(), !busy};
         }
         if (selected("Drehscheibe"))
             obj = word(ow::Turntable) + (" " + n + "   -> ") + word(ow::Position) + (" " + state);

@@ -73,3 +73,26 @@ TEST(TurntableElement, TheRouteGoesOnOnlyOnceTheTurntableStandsAtItsPosition)
         EXPECT_EQ(logged, !standsThere);
     }
 }
+
+// A turntable still busy when the element runs (the query at start not yet answered) takes
+// no command then: the route sends it once the turntable reports standing, and goes on once it
+// stands at the route's position.
+TEST(TurntableElement, ABusyTurntableGetsTheCommandOnceItStands)
+{
+    RouteRig rig;
+    const diagram::Turntable &t = rig.layout.turntables[1];
+    rig.fromBus(t.busLine, t.address, 0xF0);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(5, 1, 0, "", 0), 1);
+    for (int i = 0; i < 300; ++i) {
+        rig.routeCycle();
+        rig.tick(10);
+    }
+    EXPECT_TRUE(rig.host.turntableInputs.empty());
+    EXPECT_EQ(rig.state(5), RouteActivatingManual);
+    rig.fromBus(t.busLine, t.address, 0x40);   // standing at 0
+    ASSERT_TRUE(rig.cyclesUntil([&] { return !rig.host.turntableInputs.empty(); }));
+    EXPECT_EQ(t.targetPosition, 5);
+    EXPECT_EQ(rig.state(5), RouteActivatingManual);
+    rig.turntableStands();
+    EXPECT_TRUE(rig.setToState(5, RouteSetManual));
+}

@@ -284,11 +284,13 @@ private:
     std::array<FeedbackWait, diagram::RouteEntries> m_feedbackWait {};
     bool waitsForTurnoutFeedback(int route, const diagram::RouteElement &element);
     // A route that sent a turntable to a position: its next element (and its being set) waits
-    // until the turntable reports standing there, at most kTurntableWaitMs, per route.
+    // until the turntable reports standing there, at most kTurntableWaitMs, per route. A deck
+    // still turning when the element ran gets the command once it stands.
     struct TurntableWait {
         int turntable = 0;
         int position = 0;
         int64_t since = 0;
+        bool sent = false; // false: the deck was still turning, the command goes once it stands
     };
     std::array<TurntableWait, diagram::RouteEntries> m_turntableWait {};
     bool waitsForTurntable(int route);
