@@ -26,6 +26,7 @@ constexpr int kRouteWordText = 604;      // "Fahrstrasse "
 constexpr int kDoesNotExistText = 608;
 constexpr int kNoSpeedTableText = 746;   // steps from the top speed
 constexpr int kNoSpeedsText = 747;       // neither table nor top speed: the settings' steps
+constexpr int kResumedText = 1293;       // a restored route is its loco's run again
 
 // While the route is on its way to being set for the run's loco.
 bool routeOnItsWay(int state)
@@ -72,7 +73,21 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
         advance = true;
         return;
     }
-    const bool accepted = m_host.requestRoute(route, true, a.p2Value);
+    // The route set, or being set, for this loco already (restored at start): the line's run
+    // takes it as its own rather than being refused by it.
+    const int state = m_host.routeState(route);
+    const bool own = (state == buslink::RouteSetTimetable || routeOnItsWay(state))
+        && !a.p2Value.empty() && m_host.routeRequester(route) == a.p2Value;
+    if (own) {
+        const auto resumed = std::find_if(m_runs.begin(), m_runs.end(),
+                                          [&](const AutoDrive &d) { return d.sequence == 0 && d.route == route; });
+        if (resumed != m_runs.end()) {
+            resumed->sequence = s;
+            resumed->programCounter = pc;
+            return;
+        }
+    }
+    const bool accepted = own || m_host.requestRoute(route, true, a.p2Value);
     AutoDrive run;
     run.route = route;
     run.targetBlock = m_host.routeTargetBlock(route);
@@ -178,6 +193,28 @@ void AutoDrives::RunAutoDrives()
         else
             ++i;
     }
+}
+
+std::vector<std::string> AutoDrives::resumeRestoredRoutes()
+{
+    std::vector<std::string> lines;
+    for (int route = 1; m_host.routeState(route) >= 0; ++route) {
+        if (m_host.routeState(route) != buslink::RouteSetTimetable)
+            continue;
+        const std::string loco = m_host.routeRequester(route);
+        if (loco.empty() || std::any_of(m_runs.begin(), m_runs.end(), [&](const AutoDrive &d) { return d.route == route; }))
+            continue;
+        AutoDrive run;
+        run.route = route;
+        run.phase = 1;
+        run.targetBlock = m_host.routeTargetBlock(route);
+        run.locoName = loco;
+        m_runs.push_back(run);
+        // "Fahrstraße %1 für %2 wiederhergestellt: ..., wenn der Zug Block %3 erreicht ..."
+        lines.push_back(common::fillPlaceholders(
+            text(kResumedText), {common::zeroPadded(route, 3), loco, common::zeroPadded(run.targetBlock, 3)}));
+    }
+    return lines;
 }
 
 std::vector<buslink::AutoDriveView> AutoDrives::views() const

@@ -241,6 +241,65 @@ TEST_F(AutoDrivesTest, TargetAlreadyOccupiedStartsThenStops)
     EXPECT_EQ(desk.routeRequests.back(), "4 release BR 218");
 }
 
+// After a restart the LD line (line 1: route 4 for BR 218, then 10, else 20) may find its route
+// restored, set or still being set. For its own loco the run takes it (no request is made, which
+// the route being held would refuse): set, the loco starts and the line goes on at its then-line.
+// Restored for another loco it stays refused: the else-line.
+TEST_F(AutoDrivesTest, AnLdLineTakesItsRouteRestoredForItsLoco)
+{
+    struct Case {
+        const char *holder;
+        int state;
+        int line;
+    };
+    for (const Case &c : {Case{"BR 218", 6, 10}, Case{"BR 218", 4, 10}, Case{"V 60", 6, 20}}) {
+        SCOPED_TRACE(std::string(c.holder) + " " + std::to_string(c.state));
+        autoDrives.clear();
+        ramps.removeRampsOf(20);
+        desk.routeRequests.clear();
+        model.sequences[1].programCounter = 1;
+        kvtest::held(desk.layoutData.routes[4].state) = int8_t(c.state);
+        kvtest::held(desk.layoutData.routes[4].requester) = c.holder;
+        turn(1);
+        autoDrives.RunAutoDrives();
+        kvtest::held(desk.layoutData.routes[4].state) = 6;   // a route on its way is set now
+        autoDrives.RunAutoDrives();
+        turn(1);
+        EXPECT_EQ(model.sequences[1].programCounter, c.line);
+        EXPECT_EQ(ramps.ramps().size(), c.line == 10 ? 1u : 0u);
+        if (c.line == 10)
+            EXPECT_TRUE(desk.routeRequests.empty()) << desk.routeRequests.front();
+    }
+}
+
+// A route restored set for a loco whose line has passed is the loco's run again: the log says
+// so, and the train in the target block stops the loco and releases the route. A route set by
+// hand, or idle, is no run's.
+TEST_F(AutoDrivesTest, ARouteRestoredForALocoIsItsRunAgain)
+{
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
+    kvtest::held(desk.layoutData.routes[4].requester) = "BR 218";
+    kvtest::held(desk.layoutData.routes[5].state) = 5;
+    kvtest::held(desk.layoutData.routes[5].requester) = "FS005";
+    EXPECT_EQ(autoDrives.resumeRestoredRoutes(),
+              (std::vector<std::string>{"Fahrstraße 004 für BR 218 wiederhergestellt: sie wird freigegeben und die "
+                                        "Lok angehalten, wenn der Zug Block 007 erreicht; von Hand freigeben mit "
+                                        "Strg+Eingabe in der Fahrstraßenliste."}));
+    ASSERT_EQ(autoDrives.runs().size(), 1u);
+    EXPECT_EQ(autoDrives.runs()[0].route, 4);
+    // Once only, also when the state is read again.
+    EXPECT_TRUE(autoDrives.resumeRestoredRoutes().empty());
+    EXPECT_EQ(autoDrives.runs().size(), 1u);
+    autoDrives.RunAutoDrives();
+    EXPECT_TRUE(desk.routeRequests.empty());
+    desk.occupied[7] = true;
+    autoDrives.RunAutoDrives();
+    ASSERT_EQ(ramps.ramps().size(), 1u);
+    EXPECT_EQ(ramps.ramps()[0].target, 0);
+    EXPECT_EQ(desk.routeRequests, (std::vector<std::string>{"4 release BR 218"}));
+    EXPECT_TRUE(autoDrives.runs().empty());
+}
+
 TEST_F(AutoDrivesTest, RefusedRouteGoesToTheElseLine)
 {
     turn(1);

@@ -139,6 +139,7 @@ struct FakeDesk final : LocoCommandServices, AutoDriveHost, common::LogSink {
     }
     void setRouteState(int route, int state) override { kvtest::held(layoutData.routes[size_t(route)].state) = int8_t(state); }
     int routeTargetBlock(int route) const override { return layoutData.routes[size_t(route)].lastBlock; }
+    std::string routeRequester(int route) const override { return layoutData.routes[size_t(route)].requester; }
     // As the desk's route core: an activation request is accepted for an idle route only.
     bool requestRoute(int route, bool activate, const std::string &loco) override
     {

@@ -351,6 +351,14 @@ GateAnswer InterlockingGate::mayLeadInto(int signal) const
     if (!s)
         return {};
     const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(m_layout, *s);
+    // Behind the train it let pass a proceed does not stand: a block it guards is occupied, or
+    // the route that cleared it has its train in its last block.
+    for (const int n : {g.first, g.second})
+        if (const diagram::Block *b = entryAt(m_layout.blocks, n); b && diagram::blockStateOccupied(b->state))
+            return refuse(GateReason::BlockOccupied, diagram::KindSignal, signal, n);
+    if (const int route = routeWithTrainInLastBlock(signal))
+        return refuse(GateReason::BlockOccupied, diagram::KindSignal, signal, m_layout.routes[size_t(route)].lastBlock,
+                      route, m_layout.routes[size_t(route)].requester);
     for (const int n : {g.first, g.second}) {
         const diagram::Block *b = entryAt(m_layout.blocks, n);
         if (!b || !requested(b->state))
@@ -374,6 +382,26 @@ GateAnswer InterlockingGate::mayLeadInto(int signal) const
         }
     }
     return {};
+}
+
+int InterlockingGate::routeWithTrainInLastBlock(int signal) const
+{
+    for (const int r : diagram::layoutLinks(m_layout).routesWithEntries()) {
+        const diagram::Route &route = m_layout.routes[size_t(r)];
+        // A shunting route leads into its occupied last block by design.
+        if (route.shuntingFlag || !routeHolds(r) || route.state > 6)
+            continue;
+        const diagram::Block *last = entryAt(m_layout.blocks, route.lastBlock);
+        if (!last || !diagram::blockStateOccupied(last->state))
+            continue;
+        const auto &elements = m_layout.activationElements;
+        if (route.firstActivationElement >= 1)
+            for (size_t i = size_t(route.firstActivationElement) - 1; i < elements.size() && elements[i].route == r; ++i)
+                if (elements[i].kind == diagram::KindSignal && int16_t(elements[i].element) == signal
+                    && elements[i].state != "0")
+                    return r;
+    }
+    return 0;
 }
 
 int InterlockingGate::automaticTarget(const diagram::Layout &layout, const diagram::Signal &s)

@@ -327,6 +327,7 @@ void RouteRunner::layoutLoaded()
     m_timed.clear();
     m_feedbackWait = {};
     m_releaseWait = {};
+    m_turntableWait = {};
     m_conditionRoute = 0;
     m_conditionTexts = {};
     m_conditionStatus.clear();
@@ -334,6 +335,24 @@ void RouteRunner::layoutLoaded()
     for (diagram::Block &b : m_ctx.layout.blocks)
         if (b.state == 3 || b.state == 5)
             interlocking().trainSeenIn(b);
+    // The operating state keeps no requester: a route that a route set by hand called was set
+    // for the caller ("FS" + its number), and goes with it when it is taken back.
+    for (int n = 1; n < diagram::RouteEntries; ++n) {
+        const diagram::Route &caller = m_ctx.layout.routes[size_t(n)];
+        if (!routeDefined(n) || !holdsReservations(caller.state) || caller.state % 2 == 0)
+            continue;
+        const auto &list = m_ctx.layout.activationElements;
+        for (int32_t c = caller.firstActivationElement;
+             c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == n; ++c) {
+            const diagram::RouteElement &e = list[size_t(c) - 1];
+            const int other = int16_t(e.element);
+            if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == n || !routeAt(other))
+                continue;
+            diagram::Route &callee = m_ctx.layout.routes[size_t(other)];
+            if (holdsReservations(callee.state) && callee.state % 2 == 1 && callee.requester.empty())
+                interlocking().setRequester(callee, "FS" + common::zeroPadded(n, 3));
+        }
+    }
     for (int n = 1; n < diagram::RouteEntries; ++n) {
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
         interlocking().setHoldsObjects(r, false);
@@ -376,6 +395,7 @@ void RouteRunner::newRequest(int route)
     m_called[size_t(route)].clear();
     m_feedbackWait[size_t(route)] = {};
     m_releaseWait[size_t(route)] = {};
+    m_turntableWait[size_t(route)] = {};
     m_releasedAtLoad[size_t(route)] = false;
 }
 
@@ -1003,8 +1023,10 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     for (const int s : own)
         released.push_back(s);
 
+    const std::string holder = r->requester;
     interlocking().endRoute(*r, routeDefined(route) ? RouteIdle : RouteUndefined);
     interlocking().setReleaseWhenFree(*r, false);
+    takeBackCalledRoutes(route, holder);
     m_globalReset[size_t(route)] = false;
     m_releasedAtLoad[size_t(route)] = false;
     holdGuardSignalsAgain(released);
@@ -1021,6 +1043,27 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         host.logObjectEvent(word(ow::Route) + (" " + rrr + " ") + word(ow::Release) + ", " + word(ow::Loco)
             + (" " + requester + "," + std::string(50, ' ') + " ") + word(ow::RouteReleased));
     deskTrace(rrr + "   " + deskWord(ow::Released) + " " + deskWord(ow::ByLoco) + "  " + requester);
+}
+
+void RouteRunner::takeBackCalledRoutes(int route, const std::string &holder)
+{
+    // A route's calls set the called routes for its requester as parts of it: they go with it.
+    // Found by the route's own elements, so that routes restored at start go as well.
+    if (holder.empty())
+        return;
+    const auto &list = m_ctx.layout.activationElements;
+    for (int32_t c = m_ctx.layout.routes[size_t(route)].firstActivationElement;
+         c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route; ++c) {
+        const diagram::RouteElement &e = list[size_t(c) - 1];
+        const int other = int16_t(e.element);
+        if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == route || !routeAt(other))
+            continue;
+        const diagram::Route &callee = m_ctx.layout.routes[size_t(other)];
+        if (callee.requester != holder || callee.state < RouteRequestedManual || callee.state > RouteSetTimetable)
+            continue;
+        // Manual states are taken back by hand, a loco's by its requester.
+        RequestRouteActivation(other, 0, callee.state % 2 == 0 ? 1 : 0, holder, 0);
+    }
 }
 
 void RouteRunner::ProcessTimedBlockReleases()

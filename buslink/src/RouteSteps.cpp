@@ -22,6 +22,10 @@ namespace ow = object_word;
 constexpr int64_t kFeedbackPollMs = 50;
 // How long a route element waits for a release of its own requester before it is refused.
 constexpr int64_t kReleaseWaitMs = 5000;
+// How long a route waits for its turntable to report standing at the position it was sent to
+// (a half turn of a slow deck), and how often it looks.
+constexpr int64_t kTurntableWaitMs = 120000;
+constexpr int64_t kTurntablePollMs = 100;
 
 bool runsElement(int kind)
 {
@@ -67,6 +71,8 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     auto &list = m_ctx.layout.activationElements;
     if (const int32_t c = r->activationCursor; c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route
         && waitsForTurnoutFeedback(route, list[size_t(c) - 1]))
+        return;
+    if (waitsForTurntable(route))
         return;
     const std::string rrr = common::zeroPadded(route, 3);
     // The step counter shows in two characters (it runs on past 99 and wraps).
@@ -164,6 +170,43 @@ bool RouteRunner::waitsForTurnoutFeedback(int route, const diagram::RouteElement
         return false;
     }
     interlocking().setDue(r, now + kFeedbackPollMs);
+    return true;
+}
+
+bool RouteRunner::waitsForTurntable(int route)
+{
+    // Nothing after a turntable element (a loco told to drive, the route set for an automatic
+    // run) starts before the deck stands where the route sent it.
+    TurntableWait &wait = m_turntableWait[size_t(route)];
+    if (wait.turntable == 0)
+        return false;
+    diagram::Turntable &t = m_ctx.layout.turntables[size_t(wait.turntable)];
+    const diagram::TurntableByte shown = diagram::decodeTurntableByte(m_ctx.bus.imageValue(t.busLine, t.address));
+    if (!wait.sent && shown.report != diagram::TurntableReport::Turning && shown.report != diagram::TurntableReport::Busy) {
+        // The deck has come to rest: now it takes the route's command.
+        t.targetPosition = int16_t(wait.position);
+        m_ctx.host.handleTurntableInput(diagram::turntableButton(wait.turntable, 1));
+        wait.sent = true;
+    } else if (wait.sent && shown.report == diagram::TurntableReport::Standing && shown.position == wait.position) {
+        wait = {};
+        return false;
+    }
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    const int64_t nowMs = m_ctx.clock.nowMs();
+    if (nowMs - wait.since < kTurntableWaitMs) {
+        interlocking().setDue(r, nowMs + kTurntablePollMs);
+        return true;
+    }
+    // "Drehscheibe %1 steht nicht auf Position %2": the route is not set without it.
+    const std::string why = common::fillPlaceholders(text(1291), {std::to_string(wait.turntable),
+                                                                  std::to_string(wait.position)});
+    wait = {};
+    if (m_ctx.trace.visible(route)) {
+        const std::string rrr = common::zeroPadded(route, 3);
+        m_ctx.trace.addLine(now() + LF + rrr + LF + text(357) + LF + why);
+        m_ctx.trace.colourTop(kTraceRed);
+    }
+    abandonActivation(route, why);
     return true;
 }
 
@@ -640,8 +683,18 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     case diagram::KindTurntable: {
         line = word(trace_word::Turntable) + (sep + n + sep) + word(trace_word::TurnToPosition) + (" " + state);
         if (diagram::turntableUsable(layout, number)) {
-            layout.turntables[size_t(number)].targetPosition = int16_t(common::Val(state));
-            host.handleTurntableInput(diagram::turntableButton(number, 1));
+            diagram::Turntable &t = layout.turntables[size_t(number)];
+            const int position = int(int16_t(common::Val(state)));
+            // A deck still turning (its last command, or the query at start, not yet answered)
+            // takes no command: the activation waits for it to stand and then sends it.
+            const bool busy = (m_ctx.bus.imageValue(t.busLine, t.address) & 0x80) != 0;
+            if (!(activation && busy)) {
+                t.targetPosition = int16_t(position);
+                host.handleTurntableInput(diagram::turntableButton(number, 1));
+            }
+            // The train waits for the deck: the activation goes on once it stands there.
+            if (activation && route >= 1 && route < diagram::RouteEntries)
+                m_turntableWait[size_t(route)] = {number, position, m_ctx.clock.nowMs(), !busy};
         }
         if (selected("Drehscheibe"))
             obj = word(ow::Turntable) + (" " + n + "   -> ") + word(ow::Position) + (" " + state);

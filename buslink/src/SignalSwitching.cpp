@@ -363,6 +363,23 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         m_seenReservation.assign(blocks.size(), 0);
         for (size_t n = 0; n < blocks.size(); ++n)
             m_seenReservation[n] = blocks[n].reservation + 1;
+        m_seenOccupied.assign(blocks.size(), 0);
+    }
+    // A train entering a block has passed the signals that let it in: those guarding the block
+    // and those of a route whose last block it is go to stop behind it.
+    for (size_t n = 1; n < blocks.size(); ++n) {
+        const bool occupied = diagram::blockStateOccupied(blocks[n].state);
+        if (occupied == (m_seenOccupied[n] != 0))
+            continue;
+        m_seenOccupied[n] = occupied ? 1 : 0;
+        if (!occupied)
+            continue;
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, int(n)))
+            stopWhereItMayNotLead(signal);
+        for (const int r : diagram::layoutLinks(m_ctx.layout).routesWithEntries())
+            if (m_ctx.layout.routes[size_t(r)].lastBlock == int(n))
+                for (const int signal : InterlockingGate(m_ctx.layout).signalsOfRoute(r))
+                    stopWhereItMayNotLead(signal);
     }
     // Only a block some signal names can take a proceed into a changed hold. (A copy of the
     // links' list: a switch below must not leave a stale one.)

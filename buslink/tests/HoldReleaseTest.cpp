@@ -73,7 +73,12 @@ TEST(HoldRelease, ACallingRouteReleasesOnlyARouteCalledForItsOwnRequester)
     rig.runner.RequestRouteActivation(1, 0, 1, "V200", 0);
     ASSERT_TRUE(rig.setToState(1, RouteIdle));
     ASSERT_EQ(rig.runner.RequestRouteActivation(5, 1, 0, "", 0), 1);
-    ASSERT_TRUE(rig.setToState(5, RouteSetManual));
+    // Route 5 turns the turntable and goes on once it stands.
+    ASSERT_TRUE(rig.cyclesUntil([&] {
+        if (!rig.host.turntableInputs.empty())
+            rig.turntableStands();
+        return rig.state(5) == RouteSetManual;
+    }));
     ASSERT_EQ(rig.state(1), RouteSetManual);
     ASSERT_EQ(rig.layout.routes[1].requester, "FS005");
     rig.runner.RequestRouteActivation(5, 0, 0, "", 0);

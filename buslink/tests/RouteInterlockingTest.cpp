@@ -1785,6 +1785,17 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         station[1][size_t(address)] = uint8_t(value);
         rig.link.evaluateAndStore(1, address, value);
     };
+    // The turntable (route 5 turns it) reports standing at the position it was sent to, as a
+    // real one does once it has turned: a route waits for that before it goes on.
+    // (The rig's host takes the turntable's button presses without a write.)
+    size_t turntablePresses = 0;
+    auto answerTurntable = [&] {
+        const diagram::Turntable &t = rig.layout.turntables[1];
+        if (rig.host.turntableInputs.size() == turntablePresses || t.busLine != 1)
+            return;
+        turntablePresses = rig.host.turntableInputs.size();
+        fromOutside(t.address, 0x40 | (t.targetPosition & 0x3F));
+    };
     // Turnouts 1 and 3 start where they are commanded and their feedback reports it, as a real
     // layout's does (the feedback is the run's own addition).
     for (const int n : {1, 3}) {
@@ -2083,6 +2094,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             rig.outputs.turnouts.SwitchAllTurnoutsStep();
             rig.drain();
             rig.tick(100);
+            answerTurntable();
             const diagram::Turnout &t = rig.layout.turnouts[1];
             if (t.commandedPosition != t.shownPosition && !rig.link.lineLocks().queued(1, 13)) {
                 const int bits = rig.link.image().get(1, 13), mask = 1 << (t.bit - 1);
@@ -2649,6 +2661,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // newer one was queued shows its value for a frame until the newer one follows.
             rig.drain();
             rig.tick(pick(0, 700));
+            answerTurntable();
             pollWhileUnshown();
             if (rig.runner.timedReleases().size() < timed)
                 ++timedReleases;

@@ -215,6 +215,13 @@ public:
     {
         return StationImageCheck{[this](int line, int address) { return int(bus.bytes[size_t(line)][size_t(address)]); }};
     }
+    // The turntable reports standing where its last command sent it, as the demo's does once
+    // it has turned (the host takes the press without a write).
+    void turntableStands(int n = 1)
+    {
+        const diagram::Turntable &t = layout.turntables[size_t(n)];
+        fromBus(t.busLine, t.address, 0x40 | (t.targetPosition & 0x3F));
+    }
     int state(int route) const { return layout.routes[size_t(route)].state; }
     int blockState(int block) const { return layout.blocks[size_t(block)].state; }
     const std::string &turnoutHolder(int t) const { return layout.turnouts[size_t(t)].requestLoco; }

@@ -499,6 +499,10 @@ std::vector<std::string> DeskCore::readOperatingState()
     common::CollectingLog log;
     buslink::applyOperatingState(snapshot, *m_layout, *m_hosts, log);
     m_routes->layoutLoaded();
+    // A route set for a loco came back without the run that was to release it: said once
+    // the windows are back (resumedRunLines).
+    for (std::string &line : m_deskLocos->autoDrives().resumeRestoredRoutes())
+        m_resumedRunLines.push_back(std::move(line));
     for (const auto &line : log.lines())
         m_log.WriteOperationLog(line);
     // The restored records against what the station shows.

@@ -148,6 +148,12 @@ int DeskLocos::routeTargetBlock(int route) const
     return r.lastBlock != 0 ? r.lastBlock : r.firstBlock;
 }
 
+std::string DeskLocos::routeRequester(int route) const
+{
+    const auto &routes = m_core.layout().routes;
+    return route >= 1 && size_t(route) < routes.size() ? routes[size_t(route)].requester : std::string();
+}
+
 bool DeskLocos::requestRoute(int route, bool activate, const std::string &loco)
 {
     if (activate)

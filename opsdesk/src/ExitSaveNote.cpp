@@ -12,6 +12,7 @@ constexpr int kSavedText = 548;          // "Saved at quitting: %1"
 constexpr int kNothingChosenText = 549;  // nothing chosen, and where to choose it
 constexpr int kGroupNamesText = 554;     // the groups' names, "|" between them
 constexpr int kNotReadBackText = 555;    // "; not loaded at the next start: %1"
+constexpr int kLocosGoOnText = 1292;     // power stays on, locos go on, where to switch it off
 
 // The groups' names in the order of StateGroup, the occupied blocks last.
 std::vector<std::string> groupNames(const std::string &text)
@@ -51,6 +52,12 @@ std::string exitSaveNote(const buslink::StateSwitches &atExit, const buslink::St
     if (!notReadBack.empty())
         note += common::fillPlaceholders(uiText(kNotReadBackText), {notReadBack});
     return note;
+}
+
+std::string exitPowerNote(bool timetableRunning, bool powerOn, bool powerOffAtExit,
+                          const std::function<std::string(int)> &uiText)
+{
+    return timetableRunning && powerOn && !powerOffAtExit ? uiText(kLocosGoOnText) : std::string();
 }
 
 } // namespace opsdesk

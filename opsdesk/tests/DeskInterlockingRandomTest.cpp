@@ -225,9 +225,18 @@ public:
         for (const int address : {10, 11})
             if (stationByte(1, address) != detectorByte(address))
                 setStationByte(1, address, detectorByte(address));
+        // The turntable (address 40) answers a query with its position and reports standing
+        // where a command sent it, as one does once it has turned: a route that turns it goes
+        // on then.
+        if (const int t = stationByte(1, 40); (t & 0xC0) == 0xC0) {
+            if ((t & 0x3F) < 48)
+                turntablePosition = t & 0x3F;
+            setStationByte(1, 40, 0x40 | turntablePosition);
+        }
         return writes;
     }
     bool tracing = false;
+    int turntablePosition = 0;
     // What the far side holds back for the byte, once taken: the latest such write, else
     // `otherwise`.
     int heldBack(int line, int address, int otherwise) const

@@ -523,6 +523,8 @@ void DeskController::ReadOperatingState()
         auto messages = m_core->readOperatingState();
         if (const std::string waiting = m_core->timetable().restoredLinesWaitingText(); !waiting.empty())
             m_core->log().WriteOperationLog(waiting);
+        for (const std::string &line : m_core->takeResumedRunLines())
+            m_core->log().WriteOperationLog(line);
         m_diagram->redrawAll();
         return messages;
     }));

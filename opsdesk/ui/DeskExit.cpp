@@ -1,5 +1,6 @@
 // The desk's exit: the question, the preferences and operating state saved, the session's end.
 #include "DeskController.h"
+#include "DeskTimetableUi.h"
 #include "common/ui/QtStrings.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -45,7 +47,22 @@ void DeskController::refreshExitNote()
     // A long note takes the lines it needs; the buttons and the box's bottom move with it.
     const int height = std::max(36, m_exitNote->heightForWidth(m_exitNote->width()));
     m_exitNote->resize(m_exitNote->width(), height);
-    const int buttonsTop = m_exitNote->y() + height + 7;
+    int buttonsTop = m_exitNote->y() + height + 7;
+    // Under it, in red, that the locos go on moving when the exit leaves the track power on.
+    if (QWidget *box = m_exitNote->parentWidget())
+        if (auto *power = box->findChild<QLabel *>(QStringLiteral("exitPowerNote"))) {
+            const QAction *powerButton = m_actions.action(5);
+            const std::string text = exitPowerNote(m_timetable->running(), powerButton && powerButton->isChecked(),
+                                                   core.generalPrefs().autoEndeZE != 0,
+                                                   [&core](int n) { return core.texts().uiText(n); });
+            power->setText(qs(text));
+            power->setVisible(!text.empty());
+            if (!text.empty()) {
+                power->setGeometry(m_exitNote->x(), buttonsTop - 3, m_exitNote->width(),
+                                   power->heightForWidth(m_exitNote->width()));
+                buttonsTop = power->geometry().bottom() + 8;
+            }
+        }
     if (QWidget *box = m_exitNote->parentWidget()) {
         for (QPushButton *b : box->findChildren<QPushButton *>(QStringLiteral("exitButton")))
             b->move(b->x(), buttonsTop);
@@ -102,6 +119,11 @@ void DeskController::ExitDesk(int mode)
         m_exitNote->setWordWrap(true);
         m_exitNote->setGeometry(15, 82, width - 30, 36);
         connect(m_writeStateBox, &QCheckBox::toggled, m_exitNote, &QWidget::setEnabled);
+        auto *powerNote = new QLabel(dlg);
+        powerNote->setObjectName(QStringLiteral("exitPowerNote"));
+        powerNote->setWordWrap(true);
+        powerNote->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+        powerNote->hide();
         dlg->setFixedSize(width, 170);
         info->setGeometry(10, 10, width - 20, 20);
         auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
@@ -112,6 +134,12 @@ void DeskController::ExitDesk(int mode)
         cancel->setObjectName(QStringLiteral("exitButton"));
         cancel->setGeometry(260, 125, 120, 30);
         refreshExitNote();
+        // The power switched or the timetable stopped while the box is open: the note follows,
+        // once the switch has been acted on.
+        if (QAction *a = m_actions.action(5))
+            connect(a, &QAction::toggled, dlg, [this] { refreshExitNote(); }, Qt::QueuedConnection);
+        connect(m_timetable.get(), &DeskTimetableUi::buttonArrived, dlg, [this] { refreshExitNote(); },
+                Qt::QueuedConnection);
         connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
         connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
         m_exitDialog = dlg;

@@ -216,6 +216,8 @@ bool DeskController::startSteps()
     m_reopening->ReopenDeskWindows(core.deskPrefs());
     if (!linesWaiting.empty())
         core.log().WriteOperationLog(linesWaiting);
+    for (const std::string &line : core.takeResumedRunLines())
+        core.log().WriteOperationLog(line);
     // 26. The automatic timetable start.
     m_timetable->startAutomatically();
     // 25. The start page.

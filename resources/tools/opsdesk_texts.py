@@ -1020,3 +1020,10 @@ OPSDESK += [
 (1220, '%1 Min, %2 Sek    %3 Std', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h'),
 (1221, 'T%1: %2 Sek', 'T%1: %2 s', 'T%1: %2 s', 'T%1 : %2 s'),
 ]
+
+# A route waiting for its turntable; the quit box when locos would go on moving.
+OPSDESK += [
+(1291, 'Drehscheibe %1 steht nicht auf Position %2', 'Turntable %1 does not stand at position %2', 'La piattaforma girevole %1 non è ferma sulla posizione %2', "La plaque tournante %1 n'est pas arrêtée en position %2"),
+(1293, 'Fahrstraße %1 für %2 wiederhergestellt: sie wird freigegeben und die Lok angehalten, wenn der Zug Block %3 erreicht; von Hand freigeben mit Strg+Eingabe in der Fahrstraßenliste.', 'Route %1 restored for %2: it is released and the loco stopped when the train reaches block %3; release it by hand with Ctrl+Return in the route list.', "Itinerario %1 ripristinato per %2: viene liberato e la locomotiva fermata quando il treno raggiunge il blocco %3; liberarlo a mano con Ctrl+Invio nell'elenco degli itinerari.", "Itinéraire %1 rétabli pour %2 : il est libéré et la locomotive arrêtée quand le train atteint le canton %3 ; le libérer à la main avec Ctrl+Entrée dans la liste des itinéraires."),
+(1292, 'Die Gleisspannung bleibt beim Beenden an: fahrende Loks fahren ohne Steuerung weiter. Vorher die Gleisspannung ausschalten, oder "Zentrale beim Beenden ausschalten" wählen in "Einstellungen", Seite "Beenden".', 'Track power stays on at exit: moving locos go on moving with nobody driving them. Switch track power off first, or choose "Switch the command station off at exit" in "Settings", page "Exit".', 'La tensione di binario resta accesa all\'uscita: le locomotive in marcia continuano senza controllo. Spegnere prima la tensione, oppure scegliere "Spegni la centrale all\'uscita" in "Impostazioni", pagina "Uscita".', 'La tension de voie reste active à la fin : les locomotives en marche continuent sans conduite. Couper d\'abord la tension, ou choisir "Éteindre la centrale à la fin" dans "Paramètres", page "Fin".'),
+]

@@ -19,6 +19,7 @@
 #include "common/GeneralPreferences.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
+#include "diagram/TurntableLogic.h"
 #include "hubmenu/Backup.h"
 #include "linkconfig/LinkConfig.h"
 #include "locobase/LocoDatabase.h"
@@ -191,9 +192,19 @@ protected:
     // The diagram, as the diagram editor saves it (".bws" with its ".drm"), and its routes
     // made in the route editor's document: route 1 from the station to block 2, route 2 from
     // block 3 into the station and, when asked, route 3 that calls routes 1 and 2.
-    void writeOwnDiagram(bool callingRoute, bool crossing = false)
+    void writeOwnDiagram(bool callingRoute, bool crossing = false, bool turntable = false)
     {
-        const diagram::Layout layout = crossing ? ownLayoutWithCrossing() : ownLayout();
+        diagram::Layout layout = crossing ? ownLayoutWithCrossing() : ownLayout();
+        if (turntable) {
+            // The simulator's turntable: line 0, address 90, 1.5 s for a turn.
+            diagram::Turntable &t = layout.turntables[1];
+            t.busLine = 0;
+            t.address = 90;
+            t.x = 450;
+            t.y = 300;
+            t.boxSize = 20;
+            t.drawParam1 = 0x808080;
+        }
         ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), layout).ok);
         routeedit::RouteDocument routes;
         ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
@@ -213,6 +224,16 @@ protected:
                                          RouteElement{2, diagram::KindBlock, 1, ""},
                                          RouteElement{2, diagram::KindSignal, 2, "1"}});
         routeedit::appendToRun(l, 2, 1, {RouteElement{2, diagram::KindSignal, 2, "0"}});
+        if (turntable) {
+            // Route 4: route 1 over the turntable, which turns to position 5 before the signal.
+            ASSERT_TRUE(routes.setRouteName(4, "Drehscheibe"));
+            routeedit::appendToRun(l, 4, 0, {RouteElement{4, diagram::KindBlock, 1, ""},
+                                             RouteElement{4, diagram::KindTurnout, 1, "0"},
+                                             RouteElement{4, diagram::KindBlock, 2, ""},
+                                             RouteElement{4, diagram::KindTurntable, 1, "5"},
+                                             RouteElement{4, diagram::KindSignal, 1, "1"}});
+            routeedit::appendToRun(l, 4, 1, {RouteElement{4, diagram::KindSignal, 1, "0"}});
+        }
         if (callingRoute) {
             ASSERT_TRUE(routes.setRouteName(3, "Durchfahrt"));
             routeedit::appendToRun(l, 3, 0, {RouteElement{3, diagram::KindOtherRoute, 1, "1"},
@@ -586,6 +607,50 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
             << cells.join(QLatin1Char('|')).toStdString();
 }
 
+// Route 3 calls routes 1 and 2 (F5); taken back by hand (F6), the routes it called go with it:
+// both are idle, their signals at stop at the station and their blocks free again, also
+// when route 3 was set before a restart.
+TEST_F(NewLayoutEndToEnd, ARouteTakenBackTakesTheRoutesItCalledWithIt)
+{
+    writeOwnDiagram(true);
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) {
+        p.end.route = 1;
+        p.autoload.route = 1;
+    });
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "set before a restart" : "set in this run");
+        if (!restart)
+            desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 3, 1});
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+            const auto &routes = desk->core().layout().routes;
+            return routes[3].state == buslink::RouteSetManual && routes[1].state == buslink::RouteSetManual
+                && routes[2].state == buslink::RouteSetManual;
+        }, 30000)) << routeState(1) << " " << routeState(2) << " " << routeState(3) << logWindowLines();
+        // Signals 1 and 2 (line 1, addresses 20: bits 1 and 3) at proceed at the station.
+        ASSERT_TRUE(waitFor([&] { return (simValue(1, 20) & 0x05) == 0x05; }, 30000)) << simValue(1, 20);
+        if (!restart) {
+            desk->ExitDesk(3);
+            restartDesk();
+            if (HasFatalFailure())
+                return;
+            continue;
+        }
+        desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 3, 0});
+        EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+            const auto &l = desk->core().layout();
+            return l.routes[3].state == buslink::RouteIdle && l.routes[1].state == buslink::RouteIdle
+                && l.routes[2].state == buslink::RouteIdle && l.blocks[1].state == 0 && l.blocks[2].state == 0
+                && l.blocks[3].state == 0;
+        }, 30000)) << routeState(1) << " " << routeState(2) << " " << routeState(3) << logWindowLines();
+        EXPECT_TRUE(waitFor([&] { return (simValue(1, 20) & 0x05) == 0; }, 30000)) << simValue(1, 20);
+    }
+}
+
 // The automatic run of a new folder: the timetable's LD line requests route 1 for BR 50, the
 // loco starts once the route is set and the sequence goes on at the then-line; the train
 // reaching block 2 stops the loco and releases the route. The desk's preference file, which
@@ -659,6 +724,43 @@ TEST_F(NewLayoutEndToEnd, AnLdLineDrivesTheLocoOverItsRouteToTheTargetBlock)
                                       "FSWarten = 1\r\nFSWartenZeit = 20\r\n"),
               std::string::npos)
         << bytesOf(deskPrefs);
+}
+
+// The timetable's LD line drives BR 50 over route 4, which turns the turntable to position 5:
+// the loco starts only once the turntable reports standing there (the simulator takes 1.5 s
+// for the turn), never while it still turns.
+TEST_F(NewLayoutEndToEnd, AnLdLineOverATurntableStartsTheLocoOnlyOnceTheTurntableStands)
+{
+    writeOwnDiagram(false, false, true);
+    writeOwnLocos(true);
+    const schededit::BuiltLine lines[] = {
+        {1, "K", "", "", "", 0, 0, "ueber die Drehscheibe"},
+        {2, "LD", "4", "BR 50", "", 3, 4, ""},
+        {3, "IW", "1", "", "3600", 0, 0, "hier bleiben"},
+        {4, "IW", "2", "", "3600", 0, 0, "nicht gestellt"},
+    };
+    writeOwnTimetable("Drehscheibe", lines);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(whilePaused(*desk, [&] { return diagram::turntableUsable(desk->core().layout(), 1); }));
+    runSequenceOne();
+    if (HasFatalFailure())
+        return;
+    // The loco's byte first, then the turntable's: a loco found moving while the turntable
+    // still turns started too early.
+    int turntableWhenStarted = -1;
+    ASSERT_TRUE(waitFor([&] {
+        if ((simValue(0, 5) & 0x1F) == 0)
+            return false;
+        turntableWhenStarted = simValue(0, 90);
+        return true;
+    }, 30000)) << logWindowLines();
+    EXPECT_EQ(turntableWhenStarted, 0x45) << logWindowLines();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 3; }, 30000)) << pc(1) << logWindowLines();
+    EXPECT_EQ(desk->core().layout().turntables[1].position, 5);
 }
 
 // An LD line whose route is refused (a train stands in the target block) takes its
@@ -994,6 +1096,127 @@ TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().timetable().runner().loaded(); }, 30000));
     EXPECT_EQ(pc(1), 3);
     EXPECT_EQ(pc(2), 4);
+}
+
+// Both sequences run and V 60's automatic run has route 1 set when the desk is quit; after the
+// restart, with routes and sequence lines restored, route 1 is V 60's run again: the log says
+// so and how to release it by hand, and when the train reaches block 2 the loco is stopped and
+// the route released, so that BR 50's LD line, refused while V 60 held block 1, sets route 2
+// and its sequence goes on.
+TEST_F(NewLayoutEndToEnd, AfterARestartWithBothSequencesRunningARestoredRouteIsReleasedAndBothGoOn)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos();
+    const schededit::BuiltLine first[] = {
+        {1, "K", "", "", "", 0, 0, "erste"},
+        {2, "LD", "2", "BR 50", "", 3, 2, "bis Block 1 frei ist"},
+        {3, "IW", "1", "", "3600", 0, 0, "hier bleiben"},
+    };
+    const schededit::BuiltLine second[] = {
+        {1, "K", "", "", "", 0, 0, "zweite"},
+        {2, "LD", "1", "V 60", "", 3, 2, "Ausfahrt"},
+        {3, "IW", "2", "", "3600", 0, 0, "hier bleiben"},
+    };
+    writeOwnTimetable("Zwei", first, second);
+    // What the operator saves: blocks, turnouts, signals, routes and the sequences' lines.
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) {
+        p.end.block = p.end.turnout = p.end.signal = p.end.route = p.end.timetable = 1;
+        p.autoload.block = p.autoload.turnout = p.autoload.signal = p.autoload.route = p.autoload.timetable = 1;
+    });
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    // V 60's sequence first: route 1 set for its run, the sequence past its LD line.
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RunnableSequences, 1 << 2});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().layout().routes[1].state == buslink::RouteSetTimetable
+            && desk->core().timetable().runner().model().sequences[2].programCounter == 3;
+    }, 30000)) << routeState(1) << " " << pc(2) << logWindowLines();
+    // Then BR 50's: its route 2 needs block 1, held for V 60.
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RunnableSequences, (1 << 1) | (1 << 2)});
+    ASSERT_TRUE(waitFor([&] { return logged("Fahrstraße 002 nicht gestellt"); }, 30000)) << logWindowLines();
+    desk->ExitDesk(3);
+
+    restartDesk();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(routeState(1), int(buslink::RouteSetTimetable));
+    EXPECT_TRUE(waitFor([&] {
+        return logged("Fahrstraße 001 für V 60 wiederhergestellt: sie wird freigegeben und die Lok angehalten, wenn "
+                      "der Zug Block 002 erreicht; von Hand freigeben mit Strg+Eingabe in der Fahrstraßenliste.");
+    }, 30000)) << logWindowLines();
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RunnableSequences, (1 << 1) | (1 << 2)});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().timetable().runner().running() && pc(1) == 2;
+    }, 30000)) << pc(1) << logWindowLines();
+
+    // V 60's train reaches block 2: route 1 is released and BR 50 gets route 2.
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 0; }, 30000))
+        << routeState(1) << logWindowLines();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().layout().routes[2].state == buslink::RouteSetTimetable && pc(1) == 3;
+    }, 30000)) << routeState(2) << " " << pc(1) << logWindowLines();
+    EXPECT_EQ(pc(2), 3);
+}
+
+// The quit box while the timetable runs and the track power stays on at exit: it says in red
+// that moving locos go on moving and names the setting that switches the power off at exit.
+// The note goes when the timetable is switched off, and does not show with the setting on.
+TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysLocosGoOnMovingWhileTheTimetableRunsWithPowerOn)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos();
+    writeOwnTimetable("Autofahrt", kAutoRunLines);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    // Track power on.
+    if (!desk->actions().action(5)->isChecked()) {
+        desk->actions().action(5)->setChecked(true);
+        desk->HandleMenuCommand(5);
+    }
+    ASSERT_TRUE(waitFor([&] { return desk->actions().action(5)->isChecked(); }, 30000)) << "track power not on";
+    runSequenceOne();
+    if (HasFatalFailure())
+        return;
+    const std::string locosGoOn =
+        "Die Gleisspannung bleibt beim Beenden an: fahrende Loks fahren ohne Steuerung weiter. Vorher die "
+        "Gleisspannung ausschalten, oder \"Zentrale beim Beenden ausschalten\" wählen in \"Einstellungen\", Seite "
+        "\"Beenden\".";
+    for (const bool powerOffAtExit : {false, true}) {
+        SCOPED_TRACE(powerOffAtExit ? "power off at exit" : "power stays on");
+        desk->core().generalPrefs().autoEndeZE = powerOffAtExit ? 1 : 0;
+        desk->ExitDesk(1);
+        ASSERT_NE(desk->exitDialog(), nullptr);
+        auto *note = desk->exitDialog()->findChild<QLabel *>(QStringLiteral("exitPowerNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->isVisible(), !powerOffAtExit);
+        if (!powerOffAtExit) {
+            EXPECT_EQ(note->text().toStdString(), locosGoOn);
+            // The buttons stand below the note.
+            for (QPushButton *b : desk->exitDialog()->findChildren<QPushButton *>(QStringLiteral("exitButton")))
+                EXPECT_GT(b->y(), note->geometry().bottom());
+            // The timetable switched off while the box is open: the note goes.
+            desk->actions().action(7)->setChecked(false);
+            desk->HandleMenuCommand(7);
+            EXPECT_TRUE(waitFor([&] { return !note->isVisible(); }, 30000));
+            desk->actions().action(7)->setChecked(true);
+            desk->HandleMenuCommand(7);
+        }
+        desk->ExitDesk(2);
+        ASSERT_TRUE(waitFor([&] { return desk->exitDialog() == nullptr; }, 30000));
+    }
 }
 
 // A multiple traction led by BR 50 (SX1, address 5) with BR 52 (address 7) following: the

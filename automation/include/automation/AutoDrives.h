@@ -54,6 +54,8 @@ public:
     virtual bool requestRoute(int route, bool activate, const std::string &loco) = 0;
     // Whether the block's detector bit is set.
     virtual bool blockOccupied(int block) const = 0;
+    // Who the route is held for (a loco's name for a route set for a loco); empty when none.
+    virtual std::string routeRequester(int route) const { return {}; }
     virtual void writeOperationLog(const std::string &text) = 0;
     virtual AutoDriveSettings autoDriveSettings() const = 0;
     // The desk's text of that number in the current language.
@@ -71,6 +73,11 @@ public:
     // A run started from the desk (its route is requested for the run's loco).
     void startFromDesk(int route, int targetBlock, const std::string &loco);
     void RunAutoDrives();
+    // After the operating state was restored: every route set for a loco is the loco's run
+    // again, which stops the loco and releases the route when its train reaches the target
+    // block (as the run that set it would have). Nothing else holds such a route after a
+    // restart. Returns the log line for each, which says so.
+    std::vector<std::string> resumeRestoredRoutes();
 
     const std::vector<AutoDrive> &runs() const { return m_runs; }
     // The runs as the bus evaluation reads them.

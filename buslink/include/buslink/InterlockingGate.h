@@ -25,7 +25,9 @@
 //                           a route holds that does not name it
 //   mayOperatorSwitchSignal held for a loco or a route: clicks and the signal batch alike,
 //                           unless with Shift (the batch has none); never a stop
-//   mayLeadInto             a proceed, whoever set it, only into blocks its holds allow
+//   mayLeadInto             a proceed, whoever set it, only into blocks its holds allow, and
+//                           never behind the train it let pass (a guarded block occupied, or
+//                           its route's last block)
 //   automaticProceedAllowed an automatic proceed as a click's, and not into another's block
 //   mayBlockChangeHands     a route's block, a tentative reservation, a proceed held for another
 //   mayWriteByte            a raw byte: each turnout and signal bit it changes, as above
@@ -192,6 +194,9 @@ public:
     // again for a proceed sent after it was queued (a route's check may have reserved the
     // block meanwhile) and for an automatic proceed.
     GateAnswer mayLeadInto(int signal) const;
+    // The route (activating or set, not shunting, holding) whose element clears the signal and
+    // whose last block is occupied: its train has passed the signal. 0 for none.
+    int routeWithTrainInLastBlock(int signal) const;
     // Whether an automatic signal may go to proceed: where the operator's click (without
     // Shift) may, so never while it is held for a loco or a route, and not into a block held
     // for another than the signal's holder.

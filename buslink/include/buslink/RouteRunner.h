@@ -248,6 +248,8 @@ private:
     // False when the block may not be taken (held by another, or entered by another loco).
     bool activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
     // Taken back like a deactivation request; why: the operation log's line.
+    // The routes the route's elements call that are still held for holder are taken back.
+    void takeBackCalledRoutes(int route, const std::string &holder);
     void abandonActivation(int route, const std::string &why);
     void deactivationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
     void waitRouteTime(diagram::Route &route, RouteSet set, TraceText &line);
@@ -285,6 +287,17 @@ private:
     };
     std::array<FeedbackWait, diagram::RouteEntries> m_feedbackWait {};
     bool waitsForTurnoutFeedback(int route, const diagram::RouteElement &element);
+    // A route that sent a turntable to a position: its next element (and its being set) waits
+    // until the turntable reports standing there, at most kTurntableWaitMs, per route. A deck
+    // still turning when the element ran gets the command once it stands.
+    struct TurntableWait {
+        int turntable = 0;
+        int position = 0;
+        int64_t since = 0;
+        bool sent = false; // false: the deck was still turning, the command goes once it stands
+    };
+    std::array<TurntableWait, diagram::RouteEntries> m_turntableWait {};
+    bool waitsForTurntable(int route);
     // The element a step ran was refused (set by RunRouteElement), and why.
     bool m_elementRefused = false;
     // The element waits for a route of the same requester whose release frees what it needs:

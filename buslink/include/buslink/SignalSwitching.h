@@ -69,8 +69,10 @@ public:
     // A block's reservation made or ended (by a route's release, the release behind the train,
     // the timetable, the block window, the network, a reset, a refused check): every signal at
     // proceed that leads into it is judged again (InterlockingGate::mayLeadInto) and goes to
-    // stop where it may no longer lead there. Runs once per worker cycle; blocks whose
-    // reservation number is unchanged since the last run are passed over.
+    // stop where it may no longer lead there. So is, when a train enters a block, every signal
+    // it has passed (guarding the block, or of a route whose last block it is). Runs once per
+    // worker cycle; blocks whose reservation number and occupancy are unchanged since the last
+    // run are passed over.
     void stopProceedsIntoChangedBlocks();
 
     // After the station's image was taken up (start, a reopen, a restored operating state):
@@ -114,6 +116,7 @@ private:
     std::deque<DelayedAspect> m_delayed;
     SwitchBatch m_batch;
     std::vector<uint32_t> m_seenReservation; // each block's reservation number at the last judging
+    std::vector<uint8_t> m_seenOccupied;     // each block's occupancy at the last judging
 };
 
 } // namespace buslink

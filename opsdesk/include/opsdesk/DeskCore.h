@@ -30,6 +30,7 @@
 #include "opsdesk/Worker.h"
 
 #include <atomic>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,9 @@ public:
     std::vector<std::string> writeOperatingState();
     // Reads the operating state and applies it (worker stopped); the messages to show.
     std::vector<std::string> readOperatingState();
+    // The log lines of the routes the last reading of the operating state gave back to their
+    // locos' runs, taken once (the caller writes them when the log window is back).
+    std::vector<std::string> takeResumedRunLines() { return std::exchange(m_resumedRunLines, {}); }
 
     void setGui(DeskGui *gui);
     // The network server the worker tells the clients' activity (GUI thread, worker
@@ -333,6 +337,7 @@ private:
     RouteByMouse m_mouse;
 
     std::atomic<bool> m_powerButton{false};
+    std::vector<std::string> m_resumedRunLines;
     std::atomic<bool> m_changesAnnounced{false};
     mutable std::mutex m_statusMutex;
     std::string m_statusText;

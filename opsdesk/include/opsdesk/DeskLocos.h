@@ -62,6 +62,7 @@ public:
     int routeState(int route) const override;
     void setRouteState(int route, int state) override;
     int routeTargetBlock(int route) const override;
+    std::string routeRequester(int route) const override;
     bool requestRoute(int route, bool activate, const std::string &loco) override;
     bool blockOccupied(int block) const override;
     void writeOperationLog(const std::string &text) override;

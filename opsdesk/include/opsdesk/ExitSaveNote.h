@@ -13,4 +13,11 @@ namespace opsdesk {
 std::string exitSaveNote(const buslink::StateSwitches &atExit, const buslink::StateSwitches &atStart,
                          const std::function<std::string(int)> &uiText);
 
+// What the quit box says about the locos: while the timetable runs and the track power stays
+// on at exit (it is on and the exit does not switch it off), they go on moving with nobody
+// driving them; the note says so and names the setting that switches the power off at exit.
+// Empty otherwise.
+std::string exitPowerNote(bool timetableRunning, bool powerOn, bool powerOffAtExit,
+                          const std::function<std::string(int)> &uiText);
+
 } // namespace opsdesk
