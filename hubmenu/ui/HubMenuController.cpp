@@ -1,4 +1,6 @@
 #include "HubMenuController.h"
+
+#include "platform/ProgramStarter.h"
 #include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
@@ -33,7 +35,6 @@ namespace hubmenu {
 namespace {
 using common::ui::qs;
 
-constexpr const char *kLockFileName = "hubmenu.lock";
 constexpr const char *kChangeLogFileName = "Veraenderungen.txt";
 constexpr const char *kMakerSite = "https://www.norvak.example";
 } // namespace
@@ -97,7 +98,7 @@ void HubMenuController::loadLanguage()
 bool HubMenuController::start()
 {
     loadLanguage();
-    if (!m_lock.acquire(m_folder.filePath(kLockFileName))) {
+    if (!m_lock.acquire(m_folder.filePath(platform::kMainMenuLockFile))) {
         m_options.message(QStringLiteral("KALVORA  "), text(110), true);
         return false;
     }
