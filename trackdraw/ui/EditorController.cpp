@@ -1205,6 +1205,13 @@ bool EditorController::saveDiagram(bool ask)
 {
     const std::string previous = m_document.path();
     if (ask) {
+        // The requester opens in the folder the title names, which a plain save writes to as
+        // well; a requester given a folder that is not there yet (the diagram folder of a
+        // fresh data folder) would show another one, so it is made first.
+        const std::filesystem::path folder = std::filesystem::path(previous).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            std::filesystem::create_directories(folder, ec);
         const QString answer = m_prompts.chooseSaveFile(text(49), qs(previous), diagramFilter(), language());
         if (answer.isEmpty())
             return false; // the old path stays
