@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "BlockDialog.h"
+#include "SectionTools.h"
 #include "SheetCursor.h"
 #include "TurnoutDialog.h"
 #include "TurnoutEditor.h"
@@ -11,6 +13,9 @@
 #include "common/ui/RealInput.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QCursor>
 #include <QScrollBar>
 
@@ -370,6 +375,65 @@ TEST_F(SheetPointers, AWaitingLabelStaysWithThePointerWhenTheSheetScrolls)
     };
     ASSERT_TRUE(waitFor([&] { return label().x() != 0; }));
     EXPECT_EQ(label(), now + QPoint(0, 6));
+}
+
+// A new section drawn with real clicks: Ctrl and the right button end the track, the section
+// dialog gives it its number, and its name label goes where the user clicks next. After that
+// the clicks are the track tool's again, as the tool bar shows: the next one starts new track.
+TEST_F(SheetPointers, AfterANewSectionsNameLabelTheNextClickDrawsTrack)
+{
+    EditorController &e = shown(start());
+    diagram::Layout &layout = e.document().layout();
+    int number = 0;
+    for (int b = 1; b <= diagram::BlockCount && !number; ++b)
+        if (layout.blocks[size_t(b)].segmentCount <= 0)
+            number = b;
+    ASSERT_GT(number, 0);
+    e.command(CmdTrackTool);
+    ASSERT_TRUE(click(e, 300, 330));
+    ASSERT_TRUE(click(e, 400, 330));
+    ASSERT_TRUE(waitFor([&] { return e.trackDrawing().pending().size() == 2u; }));
+
+    // The section dialog, once it is open, takes the number and OK.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<BlockDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        dialog->findChild<QComboBox *>(QStringLiteral("number"))->setCurrentText(QString::number(number));
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QComboBox *>(QStringLiteral("address"))->setCurrentText(QStringLiteral("97"));
+        dialog->findChild<QComboBox *>(QStringLiteral("bit"))->setCurrentText(QStringLiteral("4"));
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    answer.start();
+    ASSERT_TRUE(moveTo(e, 400, 330));
+    ASSERT_TRUE(input::xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                                QStringLiteral("3"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    const diagram::Block &made = layout.blocks[size_t(number)];
+    ASSERT_TRUE(waitFor([&] { return made.segmentCount == 1 && e.sectionTools()->active(); }))
+        << made.segmentCount << " pending " << e.trackDrawing().pending().size() << " dialog answered "
+        << !answer.isActive() << " " << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(e.trackDrawing().pending().empty());
+
+    // The name label where the user clicks.
+    ASSERT_TRUE(moveTo(e, 350, 315));
+    ASSERT_TRUE(click(e, 350, 315));
+    ASSERT_TRUE(waitFor([&] { return made.cellCount == 1; }));
+    EXPECT_TRUE(waitFor([&] { return !e.sectionTools()->active(); })) << "no other step follows unasked";
+    EXPECT_EQ(e.window()->statusText(MessageField), QString::fromStdString(e.texts().text(112)))
+        << "the status line names the track tool's next step: "
+        << e.window()->statusText(MessageField).toStdString();
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+
+    // The next click starts new track; no loco marker appears.
+    ASSERT_TRUE(click(e, 300, 400));
+    EXPECT_TRUE(waitFor([&] { return e.trackDrawing().drawing() && e.trackDrawing().pending().size() == 1u; }));
+    EXPECT_EQ(made.labelCount, 0);
 }
 
 } // namespace editor_pointer_xcb_test
