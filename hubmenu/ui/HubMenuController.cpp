@@ -1,4 +1,6 @@
 #include "HubMenuController.h"
+
+#include "platform/ProgramStarter.h"
 #include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
@@ -33,7 +35,6 @@ namespace hubmenu {
 namespace {
 using common::ui::qs;
 
-constexpr const char *kLockFileName = "hubmenu.lock";
 constexpr const char *kChangeLogFileName = "Veraenderungen.txt";
 constexpr const char *kMakerSite = "https://www.norvak.example";
 
@@ -115,7 +116,7 @@ bool HubMenuController::start()
             m_texts.setCurrentLanguage(common::LanguageGerman);
     }
     loadLanguage();
-    if (!m_lock.acquire(m_folder.filePath(kLockFileName))) {
+    if (!m_lock.acquire(m_folder.filePath(platform::kMainMenuLockFile))) {
         m_options.message(QStringLiteral("KALVORA  "), text(110), true);
         return false;
     }

@@ -22,6 +22,7 @@
 #include "WorkerPauseGuard.h"
 #include "opsdesk/DeskCore.h"
 #include "platform/DataFolder.h"
+#include "platform/InstanceLock.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -206,6 +207,7 @@ private:
 
     platform::DataFolder m_folder;
     Options m_options;
+    platform::InstanceLock m_running;   // held (shared) while this desk runs
     WorkerPauseGuard m_pauseGuard;
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;

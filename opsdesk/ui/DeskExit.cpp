@@ -265,8 +265,9 @@ void DeskController::ExitDesk(int mode)
             args.insert(args.end(), {"--data", m_folder.path()});
             platform::startProgram(platform::Program::LocoBase, args);
         } else {
-            platform::startProgram(platform::Program::HubMenu,
-                                   {std::to_string(core.clock().nowMs()), "--data", m_folder.path()});
+            // This desk no longer runs; another one that does keeps the menu away.
+            m_running.release();
+            platform::startMainMenu({}, core.clock().nowMs(), m_folder.path(), common::NullLog::instance());
         }
     }
     Q_EMIT finished();

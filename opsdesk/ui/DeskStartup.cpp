@@ -10,6 +10,7 @@
 #include "common/ui/QtLanguage.h"
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/WindowHelpers.h"
+#include "platform/ProgramStarter.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/LayoutFiles.h"
 #include "opsdesk/OperationLog.h"
@@ -60,6 +61,8 @@ private:
 
 bool DeskController::start()
 {
+    // Shows the programs that end meanwhile that a desk runs, so they start no main menu.
+    m_running.acquireShared(m_folder.filePath(platform::kDeskRunningFile));
     m_starting = true;
     const bool ok = startSteps();
     m_starting = false;

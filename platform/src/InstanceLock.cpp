@@ -15,13 +15,23 @@ InstanceLock::~InstanceLock()
 
 bool InstanceLock::acquire(const std::string &lockFilePath)
 {
+    return take(lockFilePath, LOCK_EX);
+}
+
+bool InstanceLock::acquireShared(const std::string &lockFilePath)
+{
+    return take(lockFilePath, LOCK_SH);
+}
+
+bool InstanceLock::take(const std::string &lockFilePath, int operation)
+{
     release();
     int fd = ::open(lockFilePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         m_error = "Cannot open lock file " + lockFilePath + ": " + std::strerror(errno);
         return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, operation | LOCK_NB) != 0) {
         m_error = errno == EWOULDBLOCK ? "Another instance is running" :
                                          std::string("Cannot lock ") + lockFilePath + ": " + std::strerror(errno);
         ::close(fd);
@@ -29,6 +39,17 @@ bool InstanceLock::acquire(const std::string &lockFilePath)
     }
     m_fd = fd;
     return true;
+}
+
+bool InstanceLock::heldElsewhere(const std::string &lockFilePath)
+{
+    const int fd = ::open(lockFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // An exclusive try fails while any hold, shared or exclusive, is on the file.
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 void InstanceLock::release()

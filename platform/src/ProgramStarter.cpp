@@ -1,5 +1,7 @@
 #include "platform/ProgramStarter.h"
 
+#include "platform/InstanceLock.h"
+
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
@@ -99,12 +101,21 @@ void terminateProgram(int pid)
         ::kill(pid, SIGTERM);
 }
 
-void startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder, common::LogSink &log)
+MainMenuStart startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder,
+                            common::LogSink &log)
 {
+    const auto inFolder = [&](const char *name) { return dataFolder.empty() ? std::string(name) : dataFolder + "/" + name; };
+    if (InstanceLock::heldElsewhere(inFolder(kMainMenuLockFile)))
+        return MainMenuStart::AlreadyRunning;
+    if (InstanceLock::heldElsewhere(inFolder(kDeskRunningFile)))
+        return MainMenuStart::DeskRunning;
     const std::string path = hubMenuPath.empty() ? programPath(Program::HubMenu) : hubMenuPath;
     const StartResult started = startProgram(path, {std::to_string(tick), "--data", dataFolder});
-    if (!started.started)
+    if (!started.started) {
         log.log(started.error);
+        return MainMenuStart::Failed;
+    }
+    return MainMenuStart::Started;
 }
 
 } // namespace platform

@@ -1,3 +1,4 @@
+#include "common/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/KeyStore.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
@@ -145,4 +147,72 @@ TEST(DataFolder, LanguageCopyOfAResourceAfterTheDataFolder)
     EXPECT_TRUE(folder.findResource("other.htx", "EN").empty());
     std::ofstream((data.path / "kalvora.HTX").string()) << "own";
     EXPECT_EQ(folder.findResource("KALVORA.htx", "EN"), (data.path / "kalvora.HTX").string());
+}
+
+// A program that ends hands back to the main menu only when no menu runs yet and no desk
+// runs (the desk owns the ports the menu would open); a refused start changes nothing.
+TEST(MainMenuStart, NotWhileAMenuOrADeskRuns)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const std::string stub = (dir.path / "hubmenu-stub").string();
+    // Each start adds one line, written aside and renamed so no half line is read.
+    std::ofstream(stub) << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n{ cat \"$d/starts\" 2>/dev/null; echo \"$1\"; } > "
+                           "\"$d/starts.tmp\" && mv \"$d/starts.tmp\" \"$d/starts\"\n";
+    fs::permissions(stub, fs::perms::owner_all);
+    const auto starts = [&] {
+        std::ifstream in(dir.path / "starts");
+        std::string all, line;
+        while (std::getline(in, line))
+            all += line + ";";
+        return all;
+    };
+    const auto waitForStarts = [&](const std::string &want) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < end;) {
+            if (starts() == want)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    common::CollectingLog log;
+    const std::string menuLock = (dir.path / kMainMenuLockFile).string();
+    const std::string deskLock = (dir.path / kDeskRunningFile).string();
+
+    {
+        InstanceLock menu;
+        ASSERT_TRUE(menu.acquire(menuLock));
+        EXPECT_EQ(startMainMenu(stub, 1, folder, log), MainMenuStart::AlreadyRunning);
+    }
+    {
+        // Two desks run; the one that ends lets its hold go, the other still keeps the menu away.
+        InstanceLock desk1, desk2;
+        ASSERT_TRUE(desk1.acquireShared(deskLock));
+        ASSERT_TRUE(desk2.acquireShared(deskLock));
+        EXPECT_EQ(startMainMenu(stub, 2, folder, log), MainMenuStart::DeskRunning);
+        desk1.release();
+        EXPECT_EQ(startMainMenu(stub, 3, folder, log), MainMenuStart::DeskRunning);
+    }
+    // Nothing runs (the lock files are still there): the menu starts, once.
+    EXPECT_EQ(startMainMenu(stub, 4, folder, log), MainMenuStart::Started);
+    EXPECT_TRUE(waitForStarts("4;")) << starts();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(startMainMenu((dir.path / "missing").string(), 5, folder, log), MainMenuStart::Failed);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(InstanceLock, ASharedHoldIsSeenAndKeepsNoOtherSharedHolderOut)
+{
+    TempDir dir;
+    const std::string file = (dir.path / "opsdesk.lock").string();
+    EXPECT_FALSE(InstanceLock::heldElsewhere(file)) << "no file, no holder";
+    InstanceLock a, b, exclusive;
+    ASSERT_TRUE(a.acquireShared(file));
+    EXPECT_TRUE(b.acquireShared(file));
+    EXPECT_FALSE(exclusive.acquire(file));
+    EXPECT_TRUE(InstanceLock::heldElsewhere(file));
+    a.release();
+    b.release();
+    EXPECT_FALSE(InstanceLock::heldElsewhere(file));
 }

@@ -2,10 +2,15 @@
 #include "EditorController.h"
 
 #include "BlockDialog.h"
+#include "EditorActions.h"
 #include "EditorWindow.h"
 #include "SectionTools.h"
 
 namespace trackdraw {
+
+namespace {
+constexpr int kTrackToolStatusText = 112; // the track tool's prompt for its next track
+}
 
 int EditorController::openBlockDialog(int number)
 {
@@ -27,9 +32,13 @@ int EditorController::openBlockDialog(int number)
         m_document.setModified(true);
         redrawSheet();
     }
-    // A new section gets its name label and loco marker placed next.
-    if (outcome > 0 && m_sectionTools)
+    // A new section gets its name label placed next; the status line it gives back when the
+    // label is down is the track tool's, whose track the new section took.
+    if (outcome > 0 && m_sectionTools) {
+        if (number == 0 && m_actions->checkedTool() == CmdTrackTool && !m_sectionTools->active())
+            showStatusText(kTrackToolStatusText);
         m_sectionTools->newSectionMade(outcome);
+    }
     return outcome;
 }
 

@@ -1100,6 +1100,16 @@ void EditorController::updatePointer()
 {
     if (m_sheetCursor)
         m_sheetCursor->show(sheetPointer());
+    // While a command runs on the sheet (a pick, a move, a label or part waiting to be put
+    // down) its loop takes the pointer, the clicks and the keys and nothing else: the user's
+    // wheel and scroll bars do not move the sheet, so what waits stays beside the element it
+    // belongs to. The command's own centring on an element still scrolls.
+    if (m_window && m_window->view()) {
+        const bool running =
+            std::any_of(m_tools.begin(), m_tools.end(), [](const SheetTool *tool) { return tool && tool->active(); });
+        m_window->view()->horizontalScrollBar()->setEnabled(!running);
+        m_window->view()->verticalScrollBar()->setEnabled(!running);
+    }
 }
 
 void EditorController::updateOverlay()
@@ -1205,6 +1215,13 @@ bool EditorController::saveDiagram(bool ask)
 {
     const std::string previous = m_document.path();
     if (ask) {
+        // The requester opens in the folder the title names, which a plain save writes to as
+        // well; a requester given a folder that is not there yet (the diagram folder of a
+        // fresh data folder) would show another one, so it is made first.
+        const std::filesystem::path folder = std::filesystem::path(previous).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            std::filesystem::create_directories(folder, ec);
         const QString answer = m_prompts.chooseSaveFile(text(49), qs(previous), diagramFilter(), language());
         if (answer.isEmpty())
             return false; // the old path stays

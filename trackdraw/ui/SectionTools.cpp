@@ -98,7 +98,7 @@ void SectionTools::changed()
 void SectionTools::reset()
 {
     m_mode = Mode::Idle;
-    m_nextMarkerFor = m_waitingSection = 0;
+    m_waitingSection = 0;
     m_markRadius = 0;
     m_markedSegment = -1;
     updateMode();
@@ -240,17 +240,8 @@ void SectionTools::endAll()
     m_previewShown = false;
     m_e.showStatusMessage(m_previousStatus);
     updateMode();
-    // A new section's marker, or a section made by a copy, gets its points now.
-    if (m_nextMarkerFor > 0) {
-        const int section = m_nextMarkerFor;
-        m_nextMarkerFor = 0;
-        m_purpose = Purpose::MarkerNew;
-        m_picking = false;
-        m_fromDialog = true;
-        m_previousStatus = m_e.statusText();
-        startPlacing(section, -1);
-        updateMode();
-    } else if (m_waitingSection > 0) {
+    // A section made by a copy meanwhile gets its name label now.
+    if (m_waitingSection > 0) {
         const int section = m_waitingSection;
         m_waitingSection = 0;
         newSectionMade(section);
@@ -282,10 +273,11 @@ void SectionTools::newSectionMade(int section)
         m_waitingSection = section;
         return;
     }
+    // Its name label only: once it is down (or left out) the clicks are the tool bar's tool's
+    // again, so the next click draws track as the tool says. Loco markers have their commands.
     m_purpose = Purpose::LabelNew;
     m_picking = false;
     m_fromDialog = true;
-    m_nextMarkerFor = section;
     m_previousStatus = m_e.statusText();
     startPlacing(section, -1);
     updateMode();
@@ -504,7 +496,6 @@ void SectionTools::placeLabel(int x, int y)
     if (m_index < 0) {
         if (addNameLabel(layout, m_section, m_style, anchor.x, anchor.y) < 0) {
             m_e.prompts().message(text(kTextNameLabel), text(kTextTooManyLabels));
-            m_nextMarkerFor = 0;
         }
     } else if (size_t(m_index) < layout.cells.size()) {
         diagram::BlockCell &cell = layout.cells[size_t(m_index)];

@@ -78,7 +78,6 @@ private:
     bool m_picking = false;      // the command picks and starts over after each element
     bool m_whole = true;         // drag and copy: the whole section, else the picked segment
     bool m_fromDialog = false;   // placing for a new section: key O ends it, the marker follows
-    int m_nextMarkerFor = 0;     // a new section whose loco marker is placed next
     int m_waitingSection = 0;    // a new section made while another command ran
     QString m_previousStatus;
     // The moving outline.

@@ -35,9 +35,18 @@ bool programEnded(int pid, int *exitStatus = nullptr);
 // Asks a program started here to end (SIGTERM).
 void terminateProgram(int pid);
 
+// In the data folder: the file the main menu holds while it runs (one at a time), and the one
+// every running operating desk holds (shared).
+inline constexpr const char *kMainMenuLockFile = "hubmenu.lock";
+inline constexpr const char *kDeskRunningFile = "opsdesk.lock";
+
+enum class MainMenuStart { Started, AlreadyRunning, DeskRunning, Failed };
+
 // Hands back to the main menu when a program ends: hubmenu beside our own executable (or the
-// given path, a stand-in in tests) with the tick count and the data folder. A start the
-// system refuses is logged.
-void startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder, common::LogSink &log);
+// given path, a stand-in in tests) with the tick count and the data folder. Nothing is
+// started while a main menu runs already, nor over a running desk, which owns the ports the
+// menu would open. A start the system refuses is logged.
+MainMenuStart startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder,
+                            common::LogSink &log);
 
 } // namespace platform

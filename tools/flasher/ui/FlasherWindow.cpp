@@ -462,8 +462,7 @@ void FlasherWindow::closeEvent(QCloseEvent *event)
     if (!saved.ok)
         QMessageBox::warning(this, QStringLiteral("FEHLER"), qs(saved.error));
     if (m_options.startHubMenu && !common::ui::sessionEnding())
-        platform::startProgram(platform::Program::HubMenu,
-            { std::to_string(platform::SystemClock::instance().nowMs()), "--data", m_folder.path() });
+        platform::startMainMenu({}, platform::SystemClock::instance().nowMs(), m_folder.path(), common::NullLog::instance());
     event->accept();
 }
 

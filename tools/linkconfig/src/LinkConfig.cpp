@@ -95,11 +95,11 @@ int probeStationPorts(const common::GeneralPreferences &general, const std::stri
 void runLinkConfigMain(const LinkConfigSetup &setup, platform::Clock &clock, LinkConfigHost &host)
 {
     const LatencyResult latency = setFtdiLatencyTimer(setup.sysRoot);
-    if (latency.outcome == LatencyOutcome::NoDriver) {
-        host.showMessage({ "Fehler", "Der USB-Treiber konnte nicht gefunden werden!    ", Icon::Error });
-        return;
-    }
-    if (latency.outcome != LatencyOutcome::Set)
+    // Without the USB adapter's driver no latency timer can be set, but the station may still
+    // answer on a serial port of another kind: the search goes on after the message.
+    if (latency.outcome == LatencyOutcome::NoDriver)
+        host.showMessage({ "Fehler", "Der USB-Treiber konnte nicht gefunden werden!    ", Icon::Warning });
+    else if (latency.outcome != LatencyOutcome::Set)
         host.showMessage(latencyMessage(latency));
 
     if (!host.askYesNo({ kTitle, kSearchQuestion, Icon::Question }))

@@ -240,14 +240,39 @@ TEST(LinkConfigRun, NoStationAsksToSearchAgain)
     EXPECT_EQ(rig.file("QX_PREF_Alle_V3.pref"), before);
 }
 
-TEST(LinkConfigRun, MissingDriverEndsAtOnce)
+// A machine without the USB adapter's driver: the message says so, and the search of the
+// serial ports still runs and sets the programs up for the station it finds.
+TEST(LinkConfigRun, MissingDriverStillSearchesTheSerialPorts)
 {
     SetupRig rig;
     fs::remove_all(rig.sysfs.bus());
+    rig.writeGeneral();
     rig.run();
     ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_EQ(rig.host.messages[0].title, "Fehler");
     EXPECT_EQ(rig.host.messages[0].text, "Der USB-Treiber konnte nicht gefunden werden!    ");
-    EXPECT_TRUE(rig.host.questions.empty());
+    EXPECT_EQ(rig.host.searches, 1);
+    ASSERT_FALSE(rig.host.steps.empty());
+    EXPECT_EQ(rig.host.steps.front(), "1 bin bei Com 1");
+    ASSERT_EQ(rig.host.questions.size(), 2u) << "the search question, then the result";
+    EXPECT_NE(rig.host.questions.back().text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
+    EXPECT_TRUE(hasLine(rig.file("QX_PREF_Alle_V3.pref"), "Bus0Com = 3"));
+    EXPECT_TRUE(hasLine(rig.file("ZADedAvazivu.pref"), "ComPort = 3"));
+}
+
+// Without the driver and without a station, every port 1..8 is tried before the question
+// to search again.
+TEST(LinkConfigRun, MissingDriverAndNoStationTriesEveryPort)
+{
+    SetupRig rig;
+    fs::remove_all(rig.sysfs.bus());
+    rig.writeGeneral("", "/nonexistent/c");
+    rig.host.answers = { true, false };
+    rig.run();
+    ASSERT_EQ(rig.host.steps.size(), 8u);
+    EXPECT_EQ(rig.host.steps.back(), "8 bin bei Com 8");
+    EXPECT_EQ(
+        rig.host.questions.back().text.rfind("\nEs konnte leider keine funktionierende ORBA erkannt werden!", 0), 0u);
 }
 
 // Asked to end during the search (on the station's own port, or before it), the program

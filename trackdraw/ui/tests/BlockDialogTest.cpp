@@ -70,9 +70,7 @@ TEST_F(Sections, CtrlRightClickMakesASectionThatIsSavedAndReadBack)
     EXPECT_EQ(b.address, 97);
     EXPECT_TRUE(e.trackDrawing().pending().empty());
     EXPECT_EQ(e.document().addressIndex().count(1, 97, 3), 1);
-    // Its name label and loco marker are offered next; O goes on without each.
-    ASSERT_TRUE(e.sectionTools()->active());
-    e.sheetKey(Qt::Key_O, Qt::NoModifier);
+    // Its name label is offered next; O goes on without it, back to the track tool.
     ASSERT_TRUE(e.sectionTools()->active());
     e.sheetKey(Qt::Key_O, Qt::NoModifier);
     EXPECT_FALSE(e.sectionTools()->active());

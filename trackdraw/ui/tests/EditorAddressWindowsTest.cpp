@@ -408,10 +408,9 @@ TEST_F(SectionLearning, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
     ASSERT_EQ(made.segmentCount, 4);
     EXPECT_EQ(made.address, 57);
     EXPECT_EQ(made.bit, 3);
-    // The name label where the user clicks next; the loco marker is left out with O.
+    // The name label where the user clicks next.
     e.sheetMouseMoved(425, 295);
     e.sheetClicked(425, 295, Qt::LeftButton, Qt::NoModifier);
-    e.sheetKey(Qt::Key_O, Qt::NoModifier);
     EXPECT_EQ(made.cellCount, 1);
     e.command(CmdSave);
 

@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "common/ui/SettingsDialog.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -163,6 +165,30 @@ TEST_F(Editor, OnlyAnotherExistingFileIsAskedAboutBeforeItIsReplaced)
     e.command(CmdSave);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(overwriteYesDefault.last(), false);
+}
+
+// In an empty data folder the title names the diagram folder's Noname.bws; Save as opens its
+// requester in that folder, the one a plain save writes to.
+TEST_F(Editor, SaveAsOpensTheFolderTheTitleNames)
+{
+    for (const auto &entry : fs::directory_iterator(file("")))
+        if (entry.path().filename() != "hubmenu-stub")
+            fs::remove_all(entry.path());
+    QString preset;
+    prompts.chooseSaveFile = [&](const QString &, const QString &start, const QString &, int) {
+        preset = start;
+        return QString();
+    };
+    EditorController &e = start();
+    const QString title = e.window()->windowTitle();
+    const QString titled = title.mid(title.lastIndexOf(QStringLiteral("          ")) + 10);
+    ASSERT_TRUE(titled.endsWith(QStringLiteral("Stellwerk/Noname.bws"))) << title.toStdString();
+    e.command(CmdSaveAs);
+    ASSERT_EQ(preset, titled);
+    // Where the requester opens for that start.
+    QFileDialog requester(nullptr, QString(), preset);
+    EXPECT_EQ(requester.directory().absolutePath(), QFileInfo(titled).absolutePath());
+    EXPECT_EQ(e.document().path(), titled.toStdString()) << "a cancelled requester keeps the name";
 }
 
 // A diagram saved under a new name is the one the next start opens.

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "BlockDialog.h"
+#include "SectionTools.h"
 #include "SheetCursor.h"
 #include "TurnoutDialog.h"
 #include "TurnoutEditor.h"
@@ -11,6 +13,9 @@
 #include "common/ui/RealInput.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QCursor>
 #include <QScrollBar>
 
@@ -326,9 +331,10 @@ TEST_F(SheetPointers, ADetectedTurnoutsLabelWaitsBesideItsTurnout)
     EXPECT_GT(placed, 0);
 }
 
-// The sheet scrolled by the wheel while a detected turnout's label waits: the label stays with
-// the pointer, and a click without a move puts it where it was shown.
-TEST_F(SheetPointers, AWaitingLabelStaysWithThePointerWhenTheSheetScrolls)
+// While a detected turnout's label waits, the wheel (down and to the right) does not move the
+// sheet: the label stays beside its turnout and a click without a move puts it there. Once it
+// is down, the wheel scrolls the sheet again.
+TEST_F(SheetPointers, AWaitingLabelKeepsTheSheetStillUnderTheWheel)
 {
     EditorController &e = shown(start());
     diagram::Layout &layout = e.document().layout();
@@ -345,31 +351,100 @@ TEST_F(SheetPointers, AWaitingLabelStaysWithThePointerWhenTheSheetScrolls)
                                  [&](const diagram::TurnoutPart &p) { return !known.count(p.turnout); });
     ASSERT_NE(it, layout.turnoutParts.end());
     const int turnout = it->turnout;
+    const QPoint partAt(it->x, it->y);
     QWidget *canvas = canvasOf(e);
     const QPoint before = canvas->mapFromGlobal(QCursor::pos());
     EXPECT_LT((previewNear(e.turnouts(), before) - before).manhattanLength(), 40) << "shown at the pointer";
 
-    QScrollBar *bar = e.window()->view()->verticalScrollBar();
-    const int from = bar->value();
-    const bool down = from + 200 <= bar->maximum();
-    ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
-                                down ? QStringLiteral("5") : QStringLiteral("4")}));
-    ASSERT_TRUE(waitFor([&] { return std::abs(bar->value() - from) >= 60; })) << bar->value() << " from " << from;
+    QScrollBar *across = e.window()->view()->horizontalScrollBar();
+    QScrollBar *down = e.window()->view()->verticalScrollBar();
+    const QPoint bars(across->value(), down->value());
+    // Wheel steps down or up and right or left, where the sheet has room.
+    const QString vertical = bars.y() + 100 <= down->maximum() ? QStringLiteral("5") : QStringLiteral("4");
+    const QString horizontal = bars.x() + 100 <= across->maximum() ? QStringLiteral("7") : QStringLiteral("6");
+    ASSERT_GE(std::max(bars.y(), down->maximum() - bars.y()), 100) << "room to scroll";
+    for (const QString &button : {vertical, horizontal})
+        ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"), button}));
     ASSERT_TRUE(input::settle());
+    EXPECT_EQ(QPoint(across->value(), down->value()), bars) << "the sheet stays where the proposal put it";
     const QPoint now = canvas->mapFromGlobal(QCursor::pos());
-    ASSERT_GE((now - before).manhattanLength(), 60) << "the sheet moved under the pointer";
-    EXPECT_TRUE(waitFor([&] { return (previewNear(e.turnouts(), now) - now).manhattanLength() < 40; }))
-        << "the label is shown at the pointer's new sheet point, not at "
-        << previewNear(e.turnouts(), now).x() << "," << previewNear(e.turnouts(), now).y();
+    EXPECT_EQ(now, before);
+    EXPECT_LT((previewNear(e.turnouts(), now) - now).manhattanLength(), 40) << "the label waits at the pointer";
 
-    // A click without a move puts the label where it was shown.
+    // A click without a move puts the label beside its turnout.
     ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     const auto label = [&] {
         const int p = turnoutPartPosition(layout, turnout, 0);
         return p < 0 ? QPoint() : QPoint(layout.turnoutParts[size_t(p)].labelX, layout.turnoutParts[size_t(p)].labelY);
     };
     ASSERT_TRUE(waitFor([&] { return label().x() != 0; }));
-    EXPECT_EQ(label(), now + QPoint(0, 6));
+    EXPECT_EQ(label(), before + QPoint(0, 6));
+    EXPECT_LT((label() - partAt).manhattanLength(), 40) << "the label lands beside its turnout";
+
+    // The detection has ended (its last message answered); the wheel scrolls again.
+    ASSERT_TRUE(waitFor([&] { return !e.turnouts().active(); }));
+    const int from = down->value();
+    ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"), vertical}));
+    EXPECT_TRUE(waitFor([&] { return down->value() != from; }));
+}
+
+// A new section drawn with real clicks: Ctrl and the right button end the track, the section
+// dialog gives it its number, and its name label goes where the user clicks next. After that
+// the clicks are the track tool's again, as the tool bar shows: the next one starts new track.
+TEST_F(SheetPointers, AfterANewSectionsNameLabelTheNextClickDrawsTrack)
+{
+    EditorController &e = shown(start());
+    diagram::Layout &layout = e.document().layout();
+    int number = 0;
+    for (int b = 1; b <= diagram::BlockCount && !number; ++b)
+        if (layout.blocks[size_t(b)].segmentCount <= 0)
+            number = b;
+    ASSERT_GT(number, 0);
+    e.command(CmdTrackTool);
+    ASSERT_TRUE(click(e, 300, 330));
+    ASSERT_TRUE(click(e, 400, 330));
+    ASSERT_TRUE(waitFor([&] { return e.trackDrawing().pending().size() == 2u; }));
+
+    // The section dialog, once it is open, takes the number and OK.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<BlockDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        dialog->findChild<QComboBox *>(QStringLiteral("number"))->setCurrentText(QString::number(number));
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QComboBox *>(QStringLiteral("address"))->setCurrentText(QStringLiteral("97"));
+        dialog->findChild<QComboBox *>(QStringLiteral("bit"))->setCurrentText(QStringLiteral("4"));
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    answer.start();
+    ASSERT_TRUE(moveTo(e, 400, 330));
+    ASSERT_TRUE(input::xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                                QStringLiteral("3"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    const diagram::Block &made = layout.blocks[size_t(number)];
+    ASSERT_TRUE(waitFor([&] { return made.segmentCount == 1 && e.sectionTools()->active(); }))
+        << made.segmentCount << " pending " << e.trackDrawing().pending().size() << " dialog answered "
+        << !answer.isActive() << " " << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(e.trackDrawing().pending().empty());
+
+    // The name label where the user clicks.
+    ASSERT_TRUE(moveTo(e, 350, 315));
+    ASSERT_TRUE(click(e, 350, 315));
+    ASSERT_TRUE(waitFor([&] { return made.cellCount == 1; }));
+    EXPECT_TRUE(waitFor([&] { return !e.sectionTools()->active(); })) << "no other step follows unasked";
+    EXPECT_EQ(e.window()->statusText(MessageField), QString::fromStdString(e.texts().text(112)))
+        << "the status line names the track tool's next step: "
+        << e.window()->statusText(MessageField).toStdString();
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+
+    // The next click starts new track; no loco marker appears.
+    ASSERT_TRUE(click(e, 300, 400));
+    EXPECT_TRUE(waitFor([&] { return e.trackDrawing().drawing() && e.trackDrawing().pending().size() == 1u; }));
+    EXPECT_EQ(made.labelCount, 0);
 }
 
 } // namespace editor_pointer_xcb_test

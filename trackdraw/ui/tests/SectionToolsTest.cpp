@@ -131,10 +131,9 @@ TEST_F(SectionCommands, CopiesFollowThePointerAndBecomeANewSection)
     ASSERT_EQ(l.blocks[size_t(number)].segmentCount, count);
     EXPECT_EQ(l.segments[size_t(l.blocks[size_t(number)].firstSegment)].x1, first.x1 + 25);
     EXPECT_TRUE(e.trackDrawing().pending().empty());
-    // The copy has no name label yet: it is placed next, then the loco marker.
+    // The copy has no name label yet: it is placed next, and nothing after it.
     EXPECT_EQ(l.blocks[size_t(number)].cellCount, 0);
     ASSERT_TRUE(e.sectionTools()->active());
-    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
     e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(e.sectionTools()->active());
 }
@@ -258,7 +257,8 @@ TEST_F(SectionCommands, ALocoMarkerIsPlacedTurnedAndDeleted)
     EXPECT_FALSE(e.sectionTools()->active());
 }
 
-TEST_F(SectionCommands, ANewSectionGetsItsLabelAndMarkerPlacedAtOnce)
+// A new section gets its name label at once; its loco marker is placed by its own command.
+TEST_F(SectionCommands, ANewSectionGetsItsLabelAtOnceAndItsMarkerByItsCommand)
 {
     EditorController &e = start();
     diagram::Layout &l = e.document().layout();
@@ -275,10 +275,14 @@ TEST_F(SectionCommands, ANewSectionGetsItsLabelAndMarkerPlacedAtOnce)
     e.sheetClicked(420, 290, Qt::LeftButton, Qt::NoModifier);
     ASSERT_EQ(l.blocks[size_t(number)].cellCount, 1);
     EXPECT_EQ(l.cells[size_t(l.blocks[size_t(number)].firstCell)].kind, 11);
+    EXPECT_FALSE(e.sectionTools()->active());
+
+    e.command(451); // a new loco marker, picked on the section's track
     e.sheetClicked(430, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetMouseMoved(430, 305);
+    e.sheetClicked(430, 305, Qt::LeftButton, Qt::NoModifier);
     ASSERT_EQ(l.blocks[size_t(number)].labelCount, 1);
     EXPECT_EQ(l.labels[size_t(l.blocks[size_t(number)].firstLabel)].kind, 1);
-    EXPECT_FALSE(e.sectionTools()->active());
 }
 
 TEST_F(SectionCommands, TheRectangleSelectionDeletesItsSections)
