@@ -1019,6 +1019,8 @@ OPSDESK += [
 (1219, 'Block DRM 2', 'Block detection 2', 'Blocco rilevamento 2', 'Canton détection 2'),
 (1220, '%1 Min, %2 Sek    %3 Std', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h'),
 (1221, 'T%1: %2 Sek', 'T%1: %2 s', 'T%1: %2 s', 'T%1 : %2 s'),
+# The unit of a speed in the desk's log lines.
+(1496, 'KmH', 'km/h', 'km/h', 'km/h'),
 ]
 
 # A route waiting for its turntable; the quit box when locos would go on moving.

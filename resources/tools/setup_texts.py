@@ -175,7 +175,7 @@ SETUP = [
 (191, "Wartezeit", "Waiting time", "Tempo di attesa", "Temps d'attente"),
 (192, "s", "s", "s", "s"),
 (193, "Anfahrgeschwindigkeit", "Starting speed", "Velocità di avvio", "Vitesse de démarrage"),
-(194, "%", "%", "%", "%"),
+(194, "km/h", "km/h", "km/h", "km/h"),
 (195, "Fahrstufe", "Speed step", "Gradino di velocità", "Cran de vitesse"),
 (196, "FS", "step", "grad.", "cran"),
 (197, "Blockgeschwindigkeit", "Block speed", "Velocità nel blocco", "Vitesse en canton"),
