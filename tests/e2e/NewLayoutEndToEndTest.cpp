@@ -1321,10 +1321,11 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
     const std::string before = bytesOf(general);
     ASSERT_EQ(before.find("WPos00M"), std::string::npos);
     ASSERT_EQ(runLinkConfigAnsweringYes(folder), 1);
-    // The set-up wrote the station's port and lines, and left the rest as the operator had it.
+    // The set-up wrote the station's port and lines, and left the rest as the operator had it,
+    // save bus line 2: the station carries lines 0 and 1 only, so the line on its port goes off.
     const std::string after = bytesOf(general);
     for (const char *line : {"Bus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\n", "Bus1Com = 1\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n",
-                             "Bus2Com = 1\r\nBus2Akt = 1\r\nBus2SX1 = 1\r\n", "ComPort01used = 1\r\nComPort01Typ = 6\r\n",
+                             "Bus2Com = 0\r\nBus2Akt = 0\r\nBus2SX1 = 0\r\n", "ComPort01used = 1\r\nComPort01Typ = 6\r\n",
                              "ComPort02used = 1\r\nComPort02Typ = 0\r\n", "ComPort08used = 1\r\nComPort08Typ = 0\r\n"})
         EXPECT_NE(after.find(line), std::string::npos) << line << after;
     EXPECT_EQ(after.find("WPos00M"), std::string::npos) << "no key added that nothing asked for";

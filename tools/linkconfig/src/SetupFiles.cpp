@@ -35,15 +35,19 @@ void applyStationPort(SetupFiles &files, int port)
     common::GeneralPreferences &g = files.general;
     // A port set up as a command station other than the one found is where the station was
     // before: a line left on it would still be opened as a station that no longer answers there.
-    // Such lines go off and the port is no longer in use. Lines on other interfaces, and their
-    // ports, stay as the operator set them.
+    // Such lines go off and the port is no longer in use. The station found carries its two SX
+    // buses only, which lines 0 and 1 take: a line 2..8 left on its port would never be served
+    // (the desk refuses such a setting), so it goes off as well. Lines on other interfaces, and
+    // their ports, stay as the operator set them.
     auto isOldStationPort = [&](int p) {
         const common::ComPortInfo *info = g.comPort(p);
         return p != port && info && info->interfaceRow == kStationInterfaceRow;
     };
-    for (int line = 2; line < common::kBusLineCount; ++line)
-        if (isOldStationPort(g.busLineMap[size_t(line)].comPort))
+    for (int line = 2; line < common::kBusLineCount; ++line) {
+        const int linePort = g.busLineMap[size_t(line)].comPort;
+        if (linePort == port || isOldStationPort(linePort))
             g.busLineMap[size_t(line)] = {};
+    }
     for (int p = 1; p <= common::kComPortCount; ++p)
         if (isOldStationPort(p))
             g.comPort(p)->used = 0;

@@ -2,6 +2,8 @@
 // its two bus lines, and the lines and ports still set up for a station somewhere else.
 #include "linkconfig/SetupFiles.h"
 
+#include "buslink/LinkSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -40,9 +42,12 @@ const Case kCases[] = {
     { "a PC interface on its own port keeps its line and its port",
         3, { { 1, kStationInterfaceRow, 1 }, { 5, 1, 1 } }, { { 2, { 5, 1, 0 } }, { 4, { 1, 1, 1 } } },
         { { 2, { 5, 1, 0 } }, { 4, kOff } }, { { 1, kStationInterfaceRow, 0 }, { 5, 1, 1 } } },
-    { "the station found on the port it was set up on keeps its lines",
+    { "the station found on the port it was set up on: lines 2..8 left there go off (it carries lines 0 and 1 only)",
         3, { { 3, kStationInterfaceRow, 1 } }, { { 2, { 3, 1, 1 } }, { 8, { 3, 1, 0 } } },
-        { { 2, { 3, 1, 1 } }, { 8, { 3, 1, 0 } } }, {} },
+        { { 2, kOff }, { 8, kOff } }, {} },
+    { "the station found where a PC interface was: the interface's line on that port goes off, one elsewhere stays",
+        3, { { 3, 1, 1 }, { 5, 1, 1 } }, { { 2, { 3, 1, 0 } }, { 4, { 5, 1, 0 } } },
+        { { 2, kOff }, { 4, { 5, 1, 0 } } }, {} },
     { "two old station ports both let go; a port of no interface, unused, stays so",
         4, { { 1, kStationInterfaceRow, 1 }, { 2, kStationInterfaceRow, 1 }, { 6, 0, 0 } },
         { { 2, { 1, 1, 0 } }, { 3, { 2, 1, 1 } }, { 5, { 6, 1, 0 } } },
@@ -90,6 +95,8 @@ TEST(ApplyStationPort, TheFoundPortTakesLinesZeroAndOneAndOldStationPortsLetGo)
             EXPECT_TRUE(sameEntry(got, want)) << "line " << line << ": " << int(got.comPort) << " "
                                               << int(got.enabled) << " " << int(got.sxBus);
         }
+        // The shared rule of what a link can serve finds nothing to refuse in the result.
+        EXPECT_TRUE(buslink::busLineClashes(g).empty());
         for (int n = 1; n <= common::kComPortCount; ++n) {
             Port want { n, before.comPort(n)->interfaceRow, before.comPort(n)->used };
             if (n == c.found)
