@@ -261,6 +261,11 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
         for (const int r : diagram::layoutLinks(m_layout).routesActivating(kind, signal))
             if (routeYetToClear(r, signal))
                 return refuse(GateReason::HeldByRoute, kind, signal, 0, r, m_layout.routes[size_t(r)].requester);
+    // Nor into a route whose last block a train occupies (also one that entered while the
+    // route was being set): the proceed would drop behind a train it never let pass.
+    if (const int route = routeWithTrainInLastBlock(signal))
+        return refuse(GateReason::BlockOccupied, kind, signal, m_layout.routes[size_t(route)].lastBlock, route,
+                      m_layout.routes[size_t(route)].requester);
     for (const int n : guarded) {
         const diagram::Block *b = entryAt(m_layout.blocks, n);
         if (!b)

@@ -1974,10 +1974,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // and, once every waiting write went out (a full lane takes many cycles), by its bits in
     // the image (what the desk put on the bus; another controller's writes here reach the
     // image only).
-    auto guardedSignals = [&](bool sent) {
+    auto guardedSignals = [&](bool sent, bool afterCycle = true) {
         GuardedSignalsCheck check{rig.settings.autoSignals, [&](int n) { return signals.stays(n); }, {}, &track};
         if (sent)
             check.busByte = [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; };
+        check.behindTrains = afterCycle;
+        check.setByOther = [&](int n) { return signals.external(n); };
         return checkGuardedSignalsStop(rig.layout, check);
     };
     // A train enters a block of a route being set (blocksToEnter), identified as the route's
@@ -2608,7 +2610,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
-        ASSERT_EQ(holdFaults() + guardedSignals(false)
+        ASSERT_EQ(holdFaults() + guardedSignals(false, false)
                       + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults() + waitFaults()
                       // A step in which only the layout changed: a train, a turnout's report.
                       + ((action >= 81 && action < 85) || (action >= 86 && action < 120)

@@ -81,3 +81,48 @@ TEST(SignalBehindTrain, ARouteSignalDropsWhenItsTrainReachesTheLastBlock)
         EXPECT_EQ(shownOnBus(rig, kSignal), diagram::ShownHp1);
     }
 }
+
+// A route requested for a loco that already stands in the route's last block (its check lets
+// the requester's own train be there), and one a train enters while it is being set: the
+// signal never leaves stop, at the station, as its proceed could only drop behind a train it
+// did not let pass. Once the block is free the route sets and clears.
+TEST(SignalBehindTrain, ATrainInTheLastBlockBeforeTheSignalClearsKeepsItAtStop)
+{
+    for (const bool standing : {true, false}) {
+        SCOPED_TRACE(standing ? "the loco stands in the last block" : "a train enters while the route is set");
+        RouteRig rig;
+        const diagram::Route &r = rig.layout.routes[size_t(kRoute)];
+        diagram::Block &last = rig.layout.blocks[size_t(r.lastBlock)];
+        if (standing) {
+            last.detectedLoco = "BR01";
+            ASSERT_TRUE(rig.setBit(last.busLine, last.address, last.bit, true));
+            rig.routeCycle();
+        }
+        if (rig.runner.RequestRouteActivation(kRoute, 1, 1, "BR01", 0) != 1) {
+            ASSERT_TRUE(standing) << "refused with the block free";
+            continue;
+        }
+        for (int i = 0; i < 20000 && rig.state(kRoute) != RouteIdle && rig.state(kRoute) != RouteSetTimetable; ++i) {
+            if (!standing && i == 1)
+                ASSERT_TRUE(rig.setBit(last.busLine, last.address, last.bit, true));
+            rig.routeCycle();
+            rig.tick(1);
+            ASSERT_EQ(shown(rig, kSignal), diagram::ShownHp0) << "cycle " << i;
+            ASSERT_EQ(shownOnBus(rig, kSignal), diagram::ShownHp0) << "cycle " << i;
+        }
+        for (int i = 0; i < 20; ++i) {
+            rig.routeCycle();
+            rig.tick(1);
+        }
+        EXPECT_EQ(shownOnBus(rig, kSignal), diagram::ShownHp0);
+
+        ASSERT_TRUE(rig.setBit(last.busLine, last.address, last.bit, false));
+        if (rig.state(kRoute) != RouteIdle) {
+            rig.runner.RequestRouteActivation(kRoute, 0, 1, "BR01", 0, true);
+            ASSERT_TRUE(rig.setToState(kRoute, RouteIdle));
+        }
+        ASSERT_EQ(rig.runner.RequestRouteActivation(kRoute, 1, 1, "BR01", 0), 1);
+        ASSERT_TRUE(rig.setToState(kRoute, RouteSetTimetable));
+        EXPECT_EQ(shownOnBus(rig, kSignal), diagram::ShownHp1);
+    }
+}

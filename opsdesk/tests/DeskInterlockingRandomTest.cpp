@@ -696,12 +696,14 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         return faults;
     };
     // (A record's proceed decided while the blocks were free counts as in the record check.)
-    auto guardedSignals = [&](bool sent) {
+    auto guardedSignals = [&](bool sent, bool afterCycle = true) {
         GuardedSignalsCheck check{core.switchingSettings().autoSignals,
                                   [&](int n) { return signals.stays(n) || (decidedWhileFree.count(n) > 0 && proceedWaits(n)); },
                                   {}, &track};
         if (sent)
             check.busByte = [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; };
+        check.behindTrains = afterCycle;
+        check.setByOther = [&](int n) { return signals.external(n); };
         return checkGuardedSignalsStop(layout, check);
     };
     // A train enters or leaves a block at the station (blocks 1..8 on 1:10, 9..14 on 1:11);
@@ -1221,7 +1223,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
-        ASSERT_EQ(holdFaults() + guardedSignals(false)
+        ASSERT_EQ(holdFaults() + guardedSignals(false, false)
                       + stationFaults() + requests.check(layout) + releases.after(layout) + holdEndFaults()
                       + std::exchange(reopenFaults, {}) + signalsAfterReopen()
                       // A step in which only the layout changed: a turnout's report, a train.
@@ -1296,10 +1298,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         // A stop is never refused, so the batch and partners stop held signals: fewer trains
         // find a route's block to enter while it is being set. The layout opened again restores
         // routes being set as set and releases those being released: fewer routes reach set.)
-        {PortKind::Station, {3, 40, 13, 10, 7, 0, 3, 12, 2}}, // reached 4, 50, 16, 13, 9, 4 reopened, 15 holds
-        {PortKind::TwoByte, {3, 34, 11, 10, 14, 0, 5, 14, 2}}, // reached 4, 42, 14, 13, 18, 7 reopened, 18 holds
-        {PortKind::Mc2004, {1, 39, 13, 9, 9, 500, 3, 13, 2}}, // reached 2, 49, 16, 12, 11, 594 pushed, 4 reopened, 16 holds
-        {PortKind::Slx852, {3, 32, 13, 9, 10, 500, 5, 14, 2}}, // reached 4, 40, 16, 11, 12, 586 pushed, 7 reopened, 18 holds
+        {PortKind::Station, {3, 40, 13, 9, 8, 0, 3, 16, 2}}, // reached 5, 49, 16, 11, 11, 4 reopened, 21 holds
+        {PortKind::TwoByte, {3, 36, 13, 9, 12, 0, 3, 17, 2}}, // reached 4, 45, 16, 12, 15, 4 reopened, 22 holds
+        {PortKind::Mc2004, {1, 39, 13, 9, 9, 500, 3, 13, 2}}, // reached 2, 48, 16, 12, 11, 640 pushed, 4 reopened, 16 holds
+        {PortKind::Slx852, {3, 30, 13, 9, 10, 500, 5, 14, 2}}, // reached 4, 38, 16, 11, 12, 636 pushed, 7 reopened, 18 holds
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {

@@ -758,8 +758,42 @@ std::string StationWriteWatch::takeFaults()
 std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSignalsCheck &check)
 {
     FaultText out;
+    auto passes = [](int shown) { return shown == diagram::ShownHp1 || shown == diagram::ShownHp2; };
+    // Automatic signals or not: a set route's signal drops behind its train once the train
+    // stands in the route's last block (a shunting route leads into its occupied last block).
+    static const std::vector<int16_t> none;
+    for (const int r : check.behindTrains ? diagram::layoutLinks(l).routesWithEntries() : none) {
+        const diagram::Route &route = l.routes[size_t(r)];
+        const int last = validBlock(l, route.lastBlock);
+        if (route.shuntingFlag || !settingOrSet(l, r) || last == 0
+            || !(check.station ? blockOccupiedOnTrack(l, last, *check.station)
+                               : diagram::blockStateOccupied(l.blocks[size_t(last)].state)))
+            continue;
+        const auto [first, end] = activationSetOf(l, r);
+        for (size_t i = first; i < end; ++i) {
+            const diagram::RouteElement &e = l.activationElements[i];
+            const int n = int(e.element);
+            if (e.kind != diagram::KindSignal || e.state == "0" || n < 1 || size_t(n) >= l.signals.size()
+                || (check.setByOther && check.setByOther(n)))
+                continue;
+            const diagram::Signal &s = l.signals[size_t(n)];
+            if (s.type < 1)
+                continue;
+            const int shown = diagram::signalShown(s.type, s.inverted != 0, s.aspect);
+            if (passes(shown))
+                out << "signal " << n << " of route " << r << " (for '" << route.requester << "') shows " << shown
+                    << " behind its train in the route's last block " << last << "\n";
+            if (check.busByte && diagram::signalHasBusAddress(s)) {
+                const int onBus = diagram::signalShown(
+                    s.type, s.inverted != 0, diagram::signalAspectFromByte(s, check.busByte(s.busLine, s.address)));
+                if (passes(onBus))
+                    out << "signal " << n << " of route " << r << " (for '" << route.requester << "') shows " << onBus
+                        << " on the bus behind its train in the route's last block " << last << "\n";
+            }
+        }
+    }
     if (!check.autoSignals)
-        return {};
+        return out.str();
     for (const int n : diagram::layoutLinks(l).signalsInUse()) {
         const diagram::Signal &s = l.signals[size_t(n)];
         if (s.type < 1 || (check.writtenByOther && check.writtenByOther(n)))
@@ -769,7 +803,6 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
             continue;
         const bool inverted = s.inverted != 0;
         // SH1 lets a shunting move into the occupied track; HP1 and HP2 let a train pass.
-        auto passes = [](int shown) { return shown == diagram::ShownHp1 || shown == diagram::ShownHp2; };
         const int shown = diagram::signalShown(s.type, inverted, s.aspect);
         if (passes(shown))
             out << "signal " << n << " shows " << shown << " over occupied block " << b << " with automatic signals on\n";

@@ -106,7 +106,10 @@ std::string checkInterlocking(const diagram::Layout &layout, const TrainPassage 
 // block may have several such signals): neither HP1 nor HP2 (SH1, the shunting aspect, may let
 // a move into the occupied track), in its record and, when busByte is given, by its bits on
 // the bus (busByte(line, address)). A signal another controller wrote is exempt
-// (writtenByOther); unlike checkInterlocking, a signal the train passed is not. One line per
+// (writtenByOther); unlike checkInterlocking, a signal the train passed is not. Automatic
+// signals on or off and with behindTrains, a signal a non-shunting route being set or set
+// clears does not show proceed while the route's last block is occupied: it drops behind the
+// train. One line per
 // signal that shows proceed; empty when none does.
 struct GuardedSignalsCheck {
     bool autoSignals = false;
@@ -115,6 +118,11 @@ struct GuardedSignalsCheck {
     // Where the trains in the blocks a signal leads into are read (the blocks' states where not
     // given).
     const StationView *station = nullptr;
+    // The route signals behind their trains are judged: after a worker cycle, which drops them
+    // (a train entering a block is seen by the evaluation, the drop follows in the cycle).
+    bool behindTrains = false;
+    // Its aspect was last put there by another controller: not the desk's to drop.
+    std::function<bool(int signal)> setByOther;
 };
 std::string checkGuardedSignalsStop(const diagram::Layout &layout, const GuardedSignalsCheck &check);
 
