@@ -582,12 +582,12 @@ void BusLink::ShowSlotInThrottle(int s, int code, int v)
     }
     bool halt = false;
     if (code == 1) {
-        int f = m_slotCurrent[size_t(s / 16)][size_t(slotByte(0, s % 16))];
-        if (f > 0 && f != 4) {
-            if (v == 1)
-                halt = true;
-            else if (v > 1)
-                v -= 1;
+        const int f = m_slotCurrent[size_t(s / 16)][size_t(slotByte(0, s % 16))];
+        if (f > 0) {
+            const LocoSpeed speed = locoSpeedOfByte(v, f);
+            halt = speed.halt;
+            if (!halt)
+                v = speed.step;
         }
     }
     m_slotHost->showSlotValue(t, s, code, v, halt);

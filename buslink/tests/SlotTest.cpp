@@ -328,6 +328,31 @@ TEST(SlotReport, ChangedColumnsReachTheOwningThrottle)
     EXPECT_EQ(rig.host.shown, (std::vector<S>{{1, 3, 1, 1, true}}));
 }
 
+// A loco's speed from its bus byte: SX1 bits 0-4 and 5; a slot's bits 0-6 and 7, where a loco
+// that is not SX2 halts at step 1 and runs from step 2. Light and horn bits move nothing.
+TEST(LocoSpeedOfByte, StepDirectionAndHaltPerFormat)
+{
+    struct Case {
+        int byte, slotFormat, step;
+        bool backwards, halt, moving;
+    };
+    constexpr Case cases[] = {
+        {0x00, 0, 0, false, false, false}, {0xC0, 0, 0, false, false, false},   // SX1: light, horn
+        {0x2A, 0, 10, true, false, true},  {0x1F, 0, 31, false, false, true},
+        {0x01, 4, 1, false, false, true},  {0x80 | 0x7F, 4, 127, true, false, true},   // SX2
+        {0x00, 1, 0, false, false, false}, {0x01, 1, 0, false, true, false},   // DCC: halt at step 1
+        {0x82, 1, 1, true, false, true},   {0x0B, 2, 10, false, false, true},   // DCC, Motorola
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.byte) + " format " + std::to_string(c.slotFormat));
+        const LocoSpeed s = locoSpeedOfByte(c.byte, c.slotFormat);
+        EXPECT_EQ(s.step, c.step);
+        EXPECT_EQ(s.backwards, c.backwards);
+        EXPECT_EQ(s.halt, c.halt);
+        EXPECT_EQ(s.moving(), c.moving);
+    }
+}
+
 TEST(SlotReport, HoldOffAndOwnershipDecideWhetherAThrottleSeesIt)
 {
     SlotRig rig;

@@ -656,6 +656,18 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     m_outputs->turnouts.CheckTurnoutSwitchFailure();
     m_deskLocos->timetableLocos().RunSlotTimeouts();
     m_deskLocos->throttles().serveSlotStops();
+    reportLocosMoving();
+}
+
+void DeskCore::reportLocosMoving()
+{
+    if (!m_watchLocosMoving || !m_gui)
+        return;
+    const int moving = m_deskLocos->anyLocoMoving() ? 1 : 0;
+    if (moving == m_reportedLocosMoving)
+        return;
+    m_reportedLocosMoving = moving;
+    m_gui->locosMovingChanged(moving != 0);
 }
 
 void DeskCore::batchSteps(int64_t)
@@ -816,6 +828,11 @@ void DeskCore::execute(const WorkerCommand &c)
     case cmd::FillLocoList:
         if (m_gui)
             m_gui->locoListRows(automation::LocoListRows(m_locos, [this](int n) { return m_texts.uiText(n); }));
+        break;
+    case cmd::WatchLocosMoving:
+        m_watchLocosMoving = c.a1 != 0;
+        m_reportedLocosMoving = -1;
+        reportLocosMoving();
         break;
     case cmd::FillBlockList:
         if (m_gui)

@@ -1,4 +1,5 @@
 #include "buslink/Interlocking.h"
+#include "buslink/LinkTypes.h"
 #include "opsdesk/DeskLocos.h"
 
 #include "opsdesk/DeskCore.h"
@@ -36,6 +37,30 @@ bool DeskLocos::execute(const WorkerCommand &c)
     default:
         return m_throttles->execute(c);
     }
+}
+
+bool DeskLocos::anyLocoMoving() const
+{
+    for (const automation::LocoEntry &loco : m_core.locos().entries()) {
+        buslink::LocoSpeed speed;
+        if (loco.decoderFormat == 0) {
+            if (!buslink::sxLocoAddressInRange(loco.sxAddress))
+                continue;
+            speed = buslink::locoSpeedOfByte(busValue(0, loco.sxAddress), 0);
+        } else {
+            // A slot loco as the station's last frame shows the slot this desk logged it on.
+            const int slot = registeredSlot(loco.decoderAddress, loco.decoderFormat);
+            if (slot == automation::kNoSlot)
+                continue;
+            const automation::SlotValues v = slotValues(slot);
+            if (v.format == 0)
+                continue;
+            speed = buslink::locoSpeedOfByte(v.speed, v.format);
+        }
+        if (speed.moving())
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- LocoBus

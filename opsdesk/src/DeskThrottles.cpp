@@ -8,6 +8,7 @@
 #include "automation/DecoderFormats.h"
 #include "buslink/AddressIndex.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslink/LinkTypes.h"
 #include "common/ReadProblem.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -839,7 +840,8 @@ void DeskThrottles::ShowThrottleSpeed(int n, int address, int force, int forceFl
         return;
     Throttle &t = record(n);
     const int byte = m_core.link().image().get(0, address);
-    t.shownStep = byte & 0x1F;
+    const buslink::LocoSpeed speed = buslink::locoSpeedOfByte(byte, 0);
+    t.shownStep = speed.step;
     const int64_t now = m_core.clock().nowMs();
     if (t.displayHoldOff != 0) {
         if (t.displayHoldOff > now)
@@ -847,7 +849,7 @@ void DeskThrottles::ShowThrottleSpeed(int n, int address, int force, int forceFl
         t.displayHoldOff = 0;
     }
     t.halt = false;
-    t.direction = (byte & 0x20) != 0;
+    t.direction = speed.backwards;
     t.light = (byte & 0x40) != 0;
     t.horn = (byte & 0x80) != 0;
     publish(n, force != 0 || !t.delayActive);

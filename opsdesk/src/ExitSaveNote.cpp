@@ -54,10 +54,14 @@ std::string exitSaveNote(const buslink::StateSwitches &atExit, const buslink::St
     return note;
 }
 
-std::string exitPowerNote(bool timetableRunning, bool powerOn, bool powerOffAtExit,
-                          const std::function<std::string(int)> &uiText)
+bool locosMayMoveAfterExit(const ExitPowerState &state)
 {
-    return timetableRunning && powerOn && !powerOffAtExit ? uiText(kLocosGoOnText) : std::string();
+    return state.powerOn && !state.powerOffAtExit && (state.locoMoving || state.timetableRunning);
+}
+
+std::string exitPowerNote(const ExitPowerState &state, const std::function<std::string(int)> &uiText)
+{
+    return locosMayMoveAfterExit(state) ? uiText(kLocosGoOnText) : std::string();
 }
 
 } // namespace opsdesk

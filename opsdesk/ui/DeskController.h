@@ -236,6 +236,8 @@ private:
     std::unique_ptr<common::ui::SettingsWindow> m_settings;
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QLabel> m_exitNote;
+    // While the quit box is open: whether a loco moves, as the worker last said.
+    bool m_exitLocosMoving = false;
     QPointer<QCheckBox> m_writeTimetableBox;
     QTimer m_backlogTimer;
     buslink::BusChangeConsumer *m_busChanges = nullptr;

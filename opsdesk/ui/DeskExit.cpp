@@ -52,9 +52,12 @@ void DeskController::refreshExitNote()
     if (QWidget *box = m_exitNote->parentWidget())
         if (auto *power = box->findChild<QLabel *>(QStringLiteral("exitPowerNote"))) {
             const QAction *powerButton = m_actions.action(5);
-            const std::string text = exitPowerNote(m_timetable->running(), powerButton && powerButton->isChecked(),
-                                                   core.generalPrefs().autoEndeZE != 0,
-                                                   [&core](int n) { return core.texts().uiText(n); });
+            ExitPowerState state;
+            state.powerOn = powerButton && powerButton->isChecked();
+            state.powerOffAtExit = core.generalPrefs().autoEndeZE != 0;
+            state.locoMoving = m_exitLocosMoving;
+            state.timetableRunning = m_timetable->running();
+            const std::string text = exitPowerNote(state, [&core](int n) { return core.texts().uiText(n); });
             power->setText(qs(text));
             power->setVisible(!text.empty());
             if (!text.empty()) {
@@ -133,6 +136,7 @@ void DeskController::ExitDesk(int mode)
         auto *cancel = new QPushButton(qs(texts.uiText(544)), dlg);
         cancel->setObjectName(QStringLiteral("exitButton"));
         cancel->setGeometry(260, 125, 120, 30);
+        m_exitLocosMoving = false;
         refreshExitNote();
         // The power switched or the timetable stopped while the box is open: the note follows,
         // once the switch has been acted on.
@@ -140,6 +144,17 @@ void DeskController::ExitDesk(int mode)
             connect(a, &QAction::toggled, dlg, [this] { refreshExitNote(); }, Qt::QueuedConnection);
         connect(m_timetable.get(), &DeskTimetableUi::buttonArrived, dlg, [this] { refreshExitNote(); },
                 Qt::QueuedConnection);
+        // So does a loco that starts or the last one that stops: the worker says so while the
+        // box is open, the first time at once.
+        connect(&m_bridge, &GuiBridge::locosMoving, dlg, [this](bool moving) {
+            m_exitLocosMoving = moving;
+            refreshExitNote();
+        });
+        connect(dlg, &QObject::destroyed, this, [this] {
+            if (!m_shutDown)
+                m_core->post(WorkerCommand{cmd::WatchLocosMoving, 0});
+        });
+        m_core->post(WorkerCommand{cmd::WatchLocosMoving, 1});
         connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
         connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
         m_exitDialog = dlg;

@@ -2,6 +2,7 @@
 #include "common/ui/QtStrings.h"
 
 #include "MaintenanceWindow.h"
+#include "buslink/LinkTypes.h"
 #include "platform/ProgramStarter.h"
 
 #include <QMessageBox>
@@ -79,7 +80,7 @@ void DeskLocoList::stopSx1Locos()
         if (loco.sxAddress < 1)
             continue;
         const int value = m_core.link().image().get(0, loco.sxAddress);
-        if (value & 0x1F)
+        if (buslink::locoSpeedOfByte(value, 0).moving())
             m_core.post(WorkerCommand{cmd::QueueBusWrite, 0, loco.sxAddress, value & 0xE0, kEmergencyStopOrigin});
     }
 }

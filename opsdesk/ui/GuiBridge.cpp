@@ -30,6 +30,11 @@ void GuiBridge::setPowerButton(bool pressed)
     Q_EMIT powerButton(pressed);
 }
 
+void GuiBridge::locosMovingChanged(bool moving)
+{
+    Q_EMIT locosMoving(moving);
+}
+
 void GuiBridge::traceStateChanged(bool open)
 {
     Q_EMIT traceState(open);

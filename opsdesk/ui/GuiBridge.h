@@ -29,6 +29,7 @@ public:
     void showDiagramPage(int page) override;
     void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) override;
     void traceStateChanged(bool open) override;
+    void locosMovingChanged(bool moving) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -46,6 +47,7 @@ Q_SIGNALS:
     void diagramPage(int page);
     void addressUsageFilled(const std::vector<buslink::AddressUsageRow> &rows);
     void traceState(bool open);
+    void locosMoving(bool moving);
 };
 
 } // namespace opsdesk

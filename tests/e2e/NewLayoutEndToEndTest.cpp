@@ -1219,6 +1219,92 @@ TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysLocosGoOnMovingWhileTheTimetableRunsWith
     }
 }
 
+// The quit box with the timetable off: a loco driven from a desk throttle goes on moving after
+// an exit that leaves the track power on, so the box says so in red, for an SX1 loco (its
+// byte) and an SX2 loco (its station slot) alike. The note follows the loco and the power
+// while the box is open, and shows at once when the box opens on a moving loco.
+TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysAThrottleLocoGoesOnMovingWithPowerOnAndNoTimetable)
+{
+    writeOwnDiagram(false);
+    const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("E 44", 1, "", 44)};
+    ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(desk->core().timetable().runner().running());
+    ASSERT_EQ(desk->core().generalPrefs().autoEndeZE, 0);
+    // The power button switched, and the station reporting the new state (the button's next
+    // press asks for the opposite of that report).
+    const auto switchPower = [&](bool on) {
+        if (desk->actions().action(5)->isChecked() != on) {
+            desk->actions().action(5)->setChecked(on);
+            desk->HandleMenuCommand(5);
+        }
+        return waitForWorkerState(*desk, [&] { return desk->core().link().stationPowerFlag() == on; }, 30000) &&
+               waitFor([&] { return desk->actions().action(5)->isChecked() == on; }, 30000);
+    };
+    ASSERT_TRUE(switchPower(true)) << "track power not on";
+    const std::string locosGoOn =
+        "Die Gleisspannung bleibt beim Beenden an: fahrende Loks fahren ohne Steuerung weiter. Vorher die "
+        "Gleisspannung ausschalten, oder \"Zentrale beim Beenden ausschalten\" wählen in \"Einstellungen\", Seite "
+        "\"Beenden\".";
+    const auto powerNote = [&]() -> QLabel * {
+        return desk->exitDialog() ? desk->exitDialog()->findChild<QLabel *>(QStringLiteral("exitPowerNote")) : nullptr;
+    };
+    const auto noteShown = [&] { return powerNote() && powerNote()->isVisible(); };
+
+    // Each row changes what the one before left, with the box open.
+    struct Case {
+        const char *what;
+        int step;
+        bool power;
+        bool note;
+    };
+    constexpr Case cases[] = {
+        {"moving, power on", 10, true, true},  {"stopped", 0, true, false},
+        {"moving again", 12, true, true},      {"power off", 12, false, false},
+        {"power on again", 12, true, true},
+    };
+    for (const char *name : {"BR 50", "E 44"}) {
+        SCOPED_TRACE(name);
+        desk->HandleMenuCommand(6);
+        ASSERT_TRUE(desk->throttles().takeLoco(QString::fromUtf8(name)));
+        opsdesk::ThrottleWindow *w = nullptr;
+        for (int n = 1; n <= 2 && !w; ++n)
+            if (opsdesk::ThrottleWindow *t = desk->throttles().window(n);
+                t && t->locoField() == QString::fromUtf8(name))
+                w = t;
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000)) << logWindowLines();
+
+        // The loco stands: no note.
+        desk->ExitDesk(1);
+        ASSERT_NE(powerNote(), nullptr);
+        EXPECT_FALSE(noteShown());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(switchPower(c.power));
+            w->slider()->setValue(c.step);
+            ASSERT_TRUE(waitFor([&] { return noteShown() == c.note; }, 30000)) << logWindowLines();
+            if (c.note) {
+                EXPECT_EQ(powerNote()->text().toStdString(), locosGoOn);
+                for (QPushButton *b : desk->exitDialog()->findChildren<QPushButton *>(QStringLiteral("exitButton")))
+                    EXPECT_GT(b->y(), powerNote()->geometry().bottom());
+            }
+        }
+        desk->ExitDesk(2);
+        ASSERT_TRUE(waitFor([&] { return desk->exitDialog() == nullptr; }, 30000));
+
+        // The box opened on the moving loco says so from the start; stopped, the note goes.
+        desk->ExitDesk(1);
+        EXPECT_TRUE(waitFor(noteShown, 30000));
+        w->slider()->setValue(0);
+        EXPECT_TRUE(waitFor([&] { return !noteShown(); }, 30000));
+        desk->ExitDesk(2);
+        ASSERT_TRUE(waitFor([&] { return desk->exitDialog() == nullptr; }, 30000));
+    }
+}
+
 // A multiple traction led by BR 50 (SX1, address 5) with BR 52 (address 7) following: the
 // desk's own throttle moves BR 50, and BR 52 follows at once.
 TEST_F(NewLayoutEndToEnd, AMultipleTractionFollowsTheDesksOwnThrottle)

@@ -77,6 +77,28 @@ constexpr int kSlotTableSize = 96;
 using SlotTable = std::array<uint8_t, kSlotTableSize>;
 inline int slotByte(int column, int slotInTable) { return 16 * column + slotInTable; }
 
+// A loco's speed step and direction as a bus byte holds them.
+struct LocoSpeed {
+    int step = 0;            // 0 stands
+    bool backwards = false;
+    bool halt = false;       // the station's emergency halt (step 0)
+    bool moving() const { return step > 0; }
+};
+constexpr int kSx2SlotFormat = 4;
+// slotFormat 0: an SX1 loco byte (bits 0-4 the step, bit 5 backwards). Otherwise the speed
+// byte of a station slot of that LocoSlotFormat (bits 0-6 the step, bit 7 backwards); a loco
+// that is not SX2 takes step 1 as its emergency halt and runs from step 2, shown one lower.
+constexpr LocoSpeed locoSpeedOfByte(int byte, int slotFormat)
+{
+    if (slotFormat == 0)
+        return {byte & 0x1F, (byte & 0x20) != 0, false};
+    int step = byte & 0x7F;
+    const bool backwards = (byte & 0x80) != 0;
+    if (slotFormat != kSx2SlotFormat && step > 0)
+        return {step - 1, backwards, step == 1};
+    return {step, backwards, false};
+}
+
 struct OrbaSlot {
     int16_t locoAddress = 0;   // 10000 = none
     uint8_t addressHigh = 0;   // 0xFF = none

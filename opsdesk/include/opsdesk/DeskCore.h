@@ -69,6 +69,8 @@ public:
     virtual void showDiagramPage(int page) = 0;
     // Whether the trace file is open, after each try to open or close it.
     virtual void traceStateChanged(bool open) = 0;
+    // Whether a loco of the loco list moves (while WatchLocosMoving asks for it).
+    virtual void locosMovingChanged(bool moving) = 0;
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface
@@ -282,6 +284,8 @@ private:
     // A fixed word of an object protocol line: the desk's language shown, German filed.
     buslink::TraceText word(const buslink::TraceWord &fixed) const;
     void portIcons(int64_t now);
+    // While the quit box watches: a loco started or the last one stopped is reported.
+    void reportLocosMoving();
     // Whether a port's state differs from the one its icon shows.
     bool portStateUnshown() const;
     // Whether a layout step waits for the next cycle.
@@ -347,6 +351,10 @@ private:
     std::array<int8_t, 9> m_shownPortState{};
     int m_lastShownPort = 0;
     std::atomic<bool> m_portStateAgain{false};
+    // WatchLocosMoving: whether the GUI wants to know when a loco starts or stops, and what
+    // it was told last (-1 nothing yet). Worker only.
+    bool m_watchLocosMoving = false;
+    int m_reportedLocosMoving = -1;
 };
 
 } // namespace opsdesk

@@ -45,6 +45,10 @@ public:
     void writeLocoLineByte(const buslink::BusWrite &write, const buslink::GateRequester &who,
                            const std::function<void()> &asLocoByte);
 
+    // Whether a loco of the loco list moves, by its speed as the desk last saw it on the bus:
+    // an SX1 loco's byte, or the slot this desk logged a slot loco on.
+    bool anyLocoMoving() const;
+
     // ---- LocoBus
     int busValue(int line, int address) const override;
     void writeRampByte(int address, int value) override;

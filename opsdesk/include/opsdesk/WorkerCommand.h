@@ -101,6 +101,9 @@ constexpr int32_t BlockStateWanted = 1011;
 constexpr int32_t FillBlockList = 1012;
 // The loco list window's rows.
 constexpr int32_t FillLocoList = 1063;
+// The quit box is open (a1 1) or closed (a1 0): while it is open the worker reports whether a
+// loco moves, at once and at every change.
+constexpr int32_t WatchLocosMoving = 1064;
 // The sequence monitor shows sequence a1; a2 1: it has just opened, 2: it has closed.
 constexpr int32_t MonitorSequence = 1070;
 // Information requests: a turnout's status line (a1 turnout), a signal's log line (a1 signal).
