@@ -633,7 +633,7 @@ void TimetableObjects::signalCommand(Step &step)
         if (diagram::signalShowsProceed(sig.type, sig.inverted != 0, aspect)) {
             const buslink::GateAnswer answer =
                 buslink::InterlockingGate(m_host.layout()).maySignalLeaveStop(n, requester(step, loco));
-            if (answer.reason != buslink::GateReason::BlockOccupied && refusedByGate(answer)) {
+            if (!answer.heldAtStopByItsBlock() && refusedByGate(answer)) {
                 text += "  -> " + refusalLine(answer);
                 break;
             }

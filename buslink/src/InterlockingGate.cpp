@@ -393,8 +393,9 @@ int InterlockingGate::routeWithTrainInLastBlock(int signal) const
 {
     for (const int r : diagram::layoutLinks(m_layout).routesWithEntries()) {
         const diagram::Route &route = m_layout.routes[size_t(r)];
-        // A shunting route leads into its occupied last block by design.
-        if (route.shuntingFlag || !routeHolds(r) || route.state > 6)
+        // A shunting route leads into its occupied last block by design; a signal whose blocks
+        // the route let go behind its train is no longer the route's.
+        if (route.shuntingFlag || !routeHolds(r) || route.state > 6 || routeLetGo(r, diagram::KindSignal, signal))
             continue;
         const diagram::Block *last = entryAt(m_layout.blocks, route.lastBlock);
         if (!last || !diagram::blockStateOccupied(last->state))

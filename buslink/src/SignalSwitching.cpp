@@ -148,7 +148,7 @@ bool SignalSwitching::refusedByGate(int signal, int aspect, const GateRequester 
         return false;
     const GateAnswer answer = InterlockingGate(m_ctx.layout).maySignalLeaveStop(signal, who);
     // Over an occupied block the signal is held at stop by the one rule of what it may show.
-    if (answer.allowed() || answer.reason == GateReason::BlockOccupied)
+    if (answer.allowed() || answer.heldAtStopByItsBlock())
         return false;
     m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }));
     return true;

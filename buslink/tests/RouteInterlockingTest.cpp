@@ -1980,6 +1980,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             check.busByte = [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; };
         check.behindTrains = afterCycle;
         check.setByOther = [&](int n) { return signals.external(n); };
+        // Whatever order the step's checks run in, the passage knows what the routes gave up.
+        passage.observe(rig.layout, track);
+        check.passage = &passage;
         return checkGuardedSignalsStop(rig.layout, check);
     };
     // A train enters a block of a route being set (blocksToEnter), identified as the route's

@@ -704,6 +704,9 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             check.busByte = [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; };
         check.behindTrains = afterCycle;
         check.setByOther = [&](int n) { return signals.external(n); };
+        // Whatever order the step's checks run in, the passage knows what the routes gave up.
+        passage.observe(layout, track);
+        check.passage = &passage;
         return checkGuardedSignalsStop(layout, check);
     };
     // A train enters or leaves a block at the station (blocks 1..8 on 1:10, 9..14 on 1:11);

@@ -101,11 +101,15 @@ struct GateAnswer {
     int kind = 0;       // diagram::KindTurnout, KindSignal or KindBlock: the object asked about
     int number = 0;
     int block = 0;      // the block that decided, for the block reasons
-    int route = 0;      // the route that holds the object, for HeldByRoute
+    int route = 0;      // the route that holds the object, for HeldByRoute (and whose last block is occupied)
     std::string holder; // who holds it
     bool allowed() const { return reason == GateReason::None; }
     // Not refused but not yet: the asker waits (on its timetable line, at its route element) and asks again.
     bool waits() const { return reason == GateReason::ReleaseUnderWay; }
+    // A signal's proceed asked over a block it guards that is occupied: not refused, the
+    // signal's record is held at stop by the rule of what it may show. A proceed into a route
+    // whose last block is occupied (the answer names the route) is refused.
+    bool heldAtStopByItsBlock() const { return reason == GateReason::BlockOccupied && route == 0; }
 };
 
 class InterlockingGate {

@@ -774,7 +774,8 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
             const diagram::RouteElement &e = l.activationElements[i];
             const int n = int(e.element);
             if (e.kind != diagram::KindSignal || e.state == "0" || n < 1 || size_t(n) >= l.signals.size()
-                || (check.setByOther && check.setByOther(n)))
+                || (check.setByOther && check.setByOther(n))
+                || (check.passage && check.passage->gaveUp(l, r, diagram::KindSignal, n)))
                 continue;
             const diagram::Signal &s = l.signals[size_t(n)];
             if (s.type < 1)

@@ -123,6 +123,9 @@ struct GuardedSignalsCheck {
     bool behindTrains = false;
     // Its aspect was last put there by another controller: not the desk's to drop.
     std::function<bool(int signal)> setByOther;
+    // What the routes gave up behind their trains: a signal whose blocks its route gave up is
+    // no longer the route's (the automatic signals decide it).
+    const TrainPassage *passage = nullptr;
 };
 std::string checkGuardedSignalsStop(const diagram::Layout &layout, const GuardedSignalsCheck &check);
 
