@@ -3,6 +3,7 @@
 #include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
+#include "buslink/LinkSettings.h"
 
 #include "BusconfTexts.h"
 #include "FunctionPage.h"
@@ -166,6 +167,18 @@ void BusconfController::loadTexts()
     }
 }
 
+void BusconfController::reportBusLineClashes()
+{
+    QStringList lines;
+    for (const std::string &line : buslink::busLineClashTexts(
+             m_core->generalPrefs(), [this](int n) { return m_texts.uiText(n); }, buslink::kClashTextBaseBusconf)) {
+        m_log.log(line);
+        lines << qs(line);
+    }
+    if (!lines.isEmpty())
+        m_options.message(QStringLiteral("KALVORA"), lines.join(QLatin1Char('\n')));
+}
+
 void BusconfController::start()
 {
     loadTexts();
@@ -173,6 +186,7 @@ void BusconfController::start()
     m_core->loadPreferences();
     buildWindow();
     switchLanguage(m_core->prefs().language, false);
+    reportBusLineClashes();
     m_core->startLink();
     refreshBusLines();
     m_clockTimer = new QTimer(this);
@@ -678,6 +692,9 @@ common::ui::SettingsContext BusconfController::settingsContext()
 
 std::vector<common::SettingsProblem> BusconfController::applySettings(const common::SettingsForm &form)
 {
+    // Bus lines the link cannot serve are refused as in every program's settings dialog.
+    if (auto problems = buslink::busLineProblems(form); !problems.empty())
+        return problems;
     common::commitPortSettings(form, m_core->generalPrefs());
     const common::WriteResult saved = m_core->applyPortSettings();
     if (!saved.ok)

@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "common/ui/SettingsDialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
@@ -484,4 +486,30 @@ TEST_F(Editor, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.said))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8("die mitgelieferte wird verwendet"))) << messages[0].toStdString();
     }
+}
+
+// The settings dialog refuses bus lines the link cannot serve, as every program's dialog does:
+// the message names the line and port, and nothing is written or taken.
+TEST_F(Editor, SettingsApplyRefusesBusLinesTheLinkCannotServe)
+{
+    EditorController &e = start();
+    const std::string before = common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes;
+    e.command(CmdSettings);
+    common::ui::SettingsDialog *d = e.settingsWindow().dialog();
+    ASSERT_NE(d, nullptr);
+    QStringList refusals;
+    d->message = [&refusals](const QString &, const QString &text) { refusals << text; };
+    auto portOf = [d](int line) { return d->findChild<QComboBox *>(QStringLiteral("Bus%1Com").arg(line)); };
+    d->findChild<QComboBox *>(QStringLiteral("ComPort01Typ"))->setCurrentIndex(6);   // the command station
+    portOf(0)->setCurrentIndex(portOf(0)->findData(1));
+    portOf(5)->setCurrentIndex(portOf(5)->findData(1));
+    d->findChild<QCheckBox *>(QStringLiteral("Bus5Akt"))->setChecked(true);
+    d->apply();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].startsWith(QStringLiteral("Bus 5 an Com 1: die Zentrale führt nur Bus 0 und 1.")))
+        << refusals[0].toStdString();
+    EXPECT_EQ(common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes, before);
+    EXPECT_EQ(e.generalPreferences().busLineMap[5].enabled, 0);
+    EXPECT_TRUE(e.settingsWindow().isOpen());
+    e.settingsWindow().close();
 }
