@@ -1,4 +1,5 @@
 #include "BusconfController.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
@@ -78,7 +79,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     if (!m_options.showHelp)
         m_options.showHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     if (!m_options.ctrlHeld)
-        m_options.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+        m_options.ctrlHeld = [] { return common::ui::ctrlWithInput(); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
     common::ui::chooseLanguageFilesIn(m_texts, m_folder);
     common::ui::setPictureFolder(m_folder);

@@ -1,4 +1,5 @@
 #include "LocoBaseController.h"
+#include "common/ui/InputModifiers.h"
 
 #include "buslink/LinkSettings.h"
 #include "common/ui/QtStrings.h"
@@ -719,7 +720,7 @@ void LocoBaseController::throttleClosed()
 
 void LocoBaseController::toggleSettings()
 {
-    m_settings->toggle(m_window.get(), QApplication::keyboardModifiers() & Qt::ControlModifier, m_language);
+    m_settings->toggle(m_window.get(), common::ui::ctrlWithInput(), m_language);
 }
 
 std::string LocoBaseController::helpFileName(int language)

@@ -1,4 +1,5 @@
 #include "EditorController.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include "DeleteSelectionDialog.h"
@@ -532,7 +533,8 @@ void EditorController::command(int id)
     case CmdEmpty: return;
     case CmdPrint: printDiagramPicture(); return;
     case CmdSettings:
-        m_settingsWindow->OpenSettingsDialog(m_window.get(), m_prompts.ctrlHeld && m_prompts.ctrlHeld());
+        // Ctrl as the click or key that chose the command had it.
+        m_settingsWindow->OpenSettingsDialog(m_window.get(), common::ui::ctrlWithInput());
         return;
     case CmdQuit: quit(); return;
     case CmdHelp:
