@@ -1,4 +1,5 @@
 #include "EditorController.h"
+#include "buslink/LinkSettings.h"
 #include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
@@ -400,6 +401,13 @@ bool EditorController::start()
         return false;
     }
     m_setupTexts.setCurrentLanguage(m_prefs.language);
+    // Bus lines the link cannot serve are named; the preferences keep them as written.
+    QStringList clashes;
+    for (const std::string &line : buslink::busLineClashTexts(
+             m_general, [this](int n) { return m_texts.text(n); }, buslink::kClashTextBaseTrackdraw))
+        clashes << qs(line);
+    if (!clashes.isEmpty())
+        m_prompts.message(QStringLiteral("KALVORA"), clashes.join(QLatin1Char('\n')));
 
     m_actions = std::make_unique<EditorActions>();
     m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);

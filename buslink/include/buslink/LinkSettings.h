@@ -52,6 +52,7 @@ inline constexpr int kClashTextBaseDesk = 1224;      // opsdesk_V4
 inline constexpr int kClashTextBaseHubmenu = 300;    // KALVORA_V4
 inline constexpr int kClashTextBaseBusconf = 800;    // busconf_V4
 inline constexpr int kClashTextBaseLocobase = 580;   // RorOD_V4
+inline constexpr int kClashTextBaseTrackdraw = 1392; // trackdraw_V4
 
 // The settings dialog's check of the bus-line page against the COM-port page: every clash as
 // its message (setup text 211 or 212) on the clashing line's port box "Bus<n>Com".

@@ -513,3 +513,23 @@ TEST_F(Editor, SettingsApplyRefusesBusLinesTheLinkCannotServe)
     EXPECT_TRUE(e.settingsWindow().isOpen());
     e.settingsWindow().close();
 }
+
+// Bus lines the link cannot serve, read from the preferences at the start: the editor names
+// each in its language and keeps them as the file has them.
+TEST_F(Editor, BusLinesTheLinkCannotServeAreNamedWhenReadAndKept)
+{
+    std::string prefs = common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes;
+    const std::string off = "Bus2Com = 0\r\nBus2Akt = 0\r\n";
+    ASSERT_NE(prefs.find(off), std::string::npos);
+    ASSERT_NE(prefs.find("ComPort01Typ = 6\r\n"), std::string::npos);   // the command station
+    prefs.replace(prefs.find(off), off.size(), "Bus2Com = 1\r\nBus2Akt = 1\r\n");
+    ASSERT_TRUE(common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs).ok);
+    EditorController &e = start();
+    EXPECT_EQ(messages.count(QStringLiteral("KALVORA: Einstellungen: Bus 2 an Com 1 wird nicht bedient, die Zentrale "
+                                            "führt nur Bus 0 und 1 (in der Datei belassen)")),
+              1)
+        << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(e.generalPreferences().busLineMap[2].comPort, 1);
+    EXPECT_EQ(e.generalPreferences().busLineMap[2].enabled, 1);
+    EXPECT_EQ(common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes, prefs);
+}
