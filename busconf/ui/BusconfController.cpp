@@ -1,8 +1,10 @@
 #include "BusconfController.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
+#include "buslink/LinkSettings.h"
 
 #include "BusconfTexts.h"
 #include "FunctionPage.h"
@@ -77,7 +79,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     if (!m_options.showHelp)
         m_options.showHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     if (!m_options.ctrlHeld)
-        m_options.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+        m_options.ctrlHeld = [] { return common::ui::ctrlWithInput(); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
     common::ui::chooseLanguageFilesIn(m_texts, m_folder);
     common::ui::setPictureFolder(m_folder);
@@ -166,6 +168,18 @@ void BusconfController::loadTexts()
     }
 }
 
+void BusconfController::reportBusLineClashes()
+{
+    QStringList lines;
+    for (const std::string &line : buslink::busLineClashTexts(
+             m_core->generalPrefs(), [this](int n) { return m_texts.uiText(n); }, buslink::kClashTextBaseBusconf)) {
+        m_log.log(line);
+        lines << qs(line);
+    }
+    if (!lines.isEmpty())
+        m_options.message(QStringLiteral("KALVORA"), lines.join(QLatin1Char('\n')));
+}
+
 void BusconfController::start()
 {
     loadTexts();
@@ -173,6 +187,7 @@ void BusconfController::start()
     m_core->loadPreferences();
     buildWindow();
     switchLanguage(m_core->prefs().language, false);
+    reportBusLineClashes();
     m_core->startLink();
     refreshBusLines();
     m_clockTimer = new QTimer(this);
@@ -678,6 +693,9 @@ common::ui::SettingsContext BusconfController::settingsContext()
 
 std::vector<common::SettingsProblem> BusconfController::applySettings(const common::SettingsForm &form)
 {
+    // Bus lines the link cannot serve are refused as in every program's settings dialog.
+    if (auto problems = buslink::busLineProblems(form); !problems.empty())
+        return problems;
     common::commitPortSettings(form, m_core->generalPrefs());
     const common::WriteResult saved = m_core->applyPortSettings();
     if (!saved.ok)

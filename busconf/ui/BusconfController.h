@@ -137,6 +137,8 @@ private:
     // A failed save in the program's language.
     QString saveFailure(const common::WriteResult &failed) const;
     void loadTexts();
+    // Names the bus lines of the preferences read that the link cannot serve.
+    void reportBusLineClashes();
     void buildWindow();
     void showPortState(int port, int state);
     void showModeField(ModeField field);

@@ -87,6 +87,15 @@ std::string busLineClashText(const BusLineClash &clash, const std::string &notCa
                                      std::to_string(clash.otherLine)});
 }
 
+std::vector<std::string> busLineClashTexts(const common::GeneralPreferences &prefs,
+                                           const std::function<std::string(int)> &text, int base)
+{
+    std::vector<std::string> lines;
+    for (const BusLineClash &c : busLineClashes(prefs))
+        lines.push_back(busLineClashText(c, text(base), text(base + 1)));
+    return lines;
+}
+
 std::vector<common::SettingsProblem> busLineProblems(const common::SettingsForm &form)
 {
     std::vector<common::SettingsProblem> problems;

@@ -1,5 +1,7 @@
 #include "HubMenuController.h"
 
+#include "buslink/LinkSettings.h"
+
 #include "platform/ProgramStarter.h"
 #include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
@@ -141,6 +143,7 @@ bool HubMenuController::start()
         loadLanguage();
     }
     menu.language = m_texts.currentLanguage();
+    reportBusLineClashes();
 
     m_core->probeStation();
     m_window = std::make_unique<HubMenuWindow>(m_texts, m_core->stationOnLink());
@@ -308,6 +311,19 @@ void HubMenuController::runLinkConfig()
     m_window->setStaysOnTop(true);
     if (!ran)
         m_options.message(QStringLiteral("KALVORA  "), qs(m_launcher->lastError()), true);
+    else
+        reportBusLineClashes();   // the link set-up wrote the preferences anew
+}
+
+void HubMenuController::reportBusLineClashes()
+{
+    const std::vector<std::string> lines = buslink::busLineClashTexts(
+        m_core->generalPrefs(), [this](int n) { return m_texts.uiText(n); }, buslink::kClashTextBaseHubmenu);
+    QStringList text;
+    for (const std::string &line : lines)
+        text << qs(line);
+    if (!text.isEmpty())
+        m_options.message(QStringLiteral("KALVORA"), text.join(QLatin1Char('\n')), false);
 }
 
 void HubMenuController::linkStateChanged()

@@ -63,6 +63,8 @@ private:
     void showChangeLog();
     void showBackupWindow();
     void runLinkConfig();
+    // Names the bus lines of the preferences just read that the link cannot serve.
+    void reportBusLineClashes();
     void showPortStates();
     void showPortLegend();
     QString portLine(int port, int state) const;

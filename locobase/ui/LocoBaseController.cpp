@@ -1,4 +1,7 @@
 #include "LocoBaseController.h"
+#include "common/ui/InputModifiers.h"
+
+#include "buslink/LinkSettings.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/RecoveryCopy.h"
@@ -218,6 +221,13 @@ void LocoBaseController::start(const std::string &parameter)
 
     common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
                                    common::ui::primaryScreenRect());
+    // Bus lines the link cannot serve are named; the preferences keep them as written.
+    QStringList clashes;
+    for (const std::string &line : buslink::busLineClashTexts(
+             m_general, [this](int n) { return m_texts.text(n); }, buslink::kClashTextBaseLocobase))
+        clashes << qs(line);
+    if (!clashes.isEmpty())
+        m_prompts.message(QStringLiteral("KALVORA"), clashes.join(QLatin1Char('\n')));
     buildWindow();
     m_busLink->start(m_general);
     m_book.resetCurrent();
@@ -710,7 +720,7 @@ void LocoBaseController::throttleClosed()
 
 void LocoBaseController::toggleSettings()
 {
-    m_settings->toggle(m_window.get(), QApplication::keyboardModifiers() & Qt::ControlModifier, m_language);
+    m_settings->toggle(m_window.get(), common::ui::ctrlWithInput(), m_language);
 }
 
 std::string LocoBaseController::helpFileName(int language)

@@ -1,4 +1,5 @@
 #include "LocoEditorForm.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/Val.h"
@@ -412,7 +413,7 @@ bool LocoEditorForm::eventFilter(QObject *watched, QEvent *event)
 {
     // Ctrl is taken as the focus arrives, not when the question is answered.
     if (watched == m_total && event->type() == QEvent::FocusIn) {
-        const bool ctrl = ctrlHeld ? ctrlHeld() : (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+        const bool ctrl = ctrlHeld ? ctrlHeld() : common::ui::ctrlWithInput();
         if (ctrl)
             QMetaObject::invokeMethod(this, &LocoEditorForm::offerTotalRunTimeReset, Qt::QueuedConnection);
     }

@@ -21,9 +21,6 @@
 namespace opsdesk {
 
 namespace {
-// The log lines of a bus line the link cannot serve as the preferences set it.
-constexpr int kLineNotCarriedText = 1224;
-constexpr int kLineSharesBusText = 1225;
 std::string two(int v)
 {
     return common::zeroPadded(v, 2);
@@ -541,9 +538,9 @@ void DeskCore::applyLinkSettings()
 {
     buslink::applyLinkSettings(m_link, m_general);
     // A bus line the link cannot serve as the file sets it is named; the file keeps it.
-    for (const buslink::BusLineClash &c : buslink::busLineClashes(m_general))
-        m_log.WriteOperationLog(buslink::busLineClashText(c, m_texts.uiText(kLineNotCarriedText),
-                                                          m_texts.uiText(kLineSharesBusText)));
+    for (const std::string &line : buslink::busLineClashTexts(
+             m_general, [this](int n) { return m_texts.uiText(n); }, buslink::kClashTextBaseDesk))
+        m_log.WriteOperationLog(line);
 }
 
 void DeskCore::PostLogText(const std::string &text)

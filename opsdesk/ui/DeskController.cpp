@@ -1,4 +1,5 @@
 #include "DeskController.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/GeneralPreferences.h"
@@ -228,7 +229,7 @@ void DeskController::OpenSettingsDialog(int page)
         m_settings->dialog()->activateWindow();
         return;
     }
-    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    const bool ctrl = common::ui::ctrlWithInput();
     auto *dialog = m_settings->OpenSettingsDialog(m_window.get(), ctrl);
     if (dialog && page >= 0)
         dialog->pages()->setCurrentIndex(page);
@@ -370,7 +371,7 @@ void DeskController::createBlockWindows()
         if (field->lineEdit())
             // Ctrl as the Return key's event had it: by the time it is handled the key may be up.
             connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-                routeFieldEntered(QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+                routeFieldEntered(common::ui::ctrlWithInput());
             });
     }
 

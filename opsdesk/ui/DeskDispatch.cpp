@@ -1,5 +1,6 @@
 // The desk's menu and toolbar commands and the messages the worker hands to the GUI.
 #include "DeskController.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include <QGuiApplication>
@@ -50,16 +51,16 @@ void DeskController::HandleMenuCommand(int id)
         break;
     case 59:
         if (m_addressUsage) {
-            m_addressUsage->toggle(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_addressUsage->toggle(common::ui::ctrlWithInput());
             m_actions.action(59)->setChecked(m_addressUsage->isOpen());
         }
         break;
     case 60:
         if (m_routeTrace)
-            m_routeTrace->OpenRouteTraceWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_routeTrace->OpenRouteTraceWindow(common::ui::ctrlWithInput());
         break;
     case 62:
-        m_network->OpenClientWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+        m_network->OpenClientWindow(common::ui::ctrlWithInput());
         break;
     case 63:
         toggleLogWindow();
@@ -71,7 +72,7 @@ void DeskController::HandleMenuCommand(int id)
         // Ctrl held with the click releases a route set for a loco, as Ctrl+F6 and Ctrl+Return do;
         // Ctrl as the click's event had it.
         WorkerCommand c{cmd::ReleaseRoute, routeOfField()};
-        c.ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        c.ctrl = common::ui::ctrlWithInput();
         core.post(c);
         break;
     }
@@ -95,7 +96,7 @@ void DeskController::HandleMenuCommand(int id)
     }
     case 75:
         if (m_blockRequest) {
-            m_blockRequest->toggle(1, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_blockRequest->toggle(1, common::ui::ctrlWithInput());
             m_actions.action(75)->setChecked(m_blockRequest->isOpen());
         }
         break;

@@ -1,5 +1,6 @@
 // The desk's log window.
 #include "DeskController.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/ui/WindowPlacement.h"
@@ -78,7 +79,7 @@ void DeskController::toggleLogWindow()
         w->addTopLevelItem(new QTreeWidgetItem(QStringList{QString()}));
     common::ui::restoreWindowGeometry(w, core.generalPrefs().windows, kLogWindow);
     // Ctrl held while it opens puts it in the middle of the screen.
-    if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
+    if (common::ui::ctrlWithInput()) {
         const common::ScreenRect screen = common::ui::primaryScreenRect();
         w->move(screen.x + (screen.width - w->width()) / 2, screen.y + (screen.height - w->height()) / 2);
     }

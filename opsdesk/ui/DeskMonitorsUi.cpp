@@ -1,4 +1,5 @@
 #include "DeskMonitorsUi.h"
+#include "common/ui/InputModifiers.h"
 
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -13,9 +14,6 @@ constexpr int kBusLogButton = 64, kBusMonitorButton = 65, kSxMonitorButton = 14,
 constexpr int kAddressMonitorItem = 85, kObjectProtocolItem = 587;
 // Desk window flags of the bus log and the bus monitor.
 constexpr size_t kBusLogFlag = 7, kBusMonitorFlag = 8;
-
-// Whether Ctrl is down, asked of the keyboard itself.
-bool ctrlHeldNow() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
 
 int highest(size_t tableSize) { return tableSize > 0 ? int(tableSize) - 1 : 0; }
 } // namespace
@@ -79,10 +77,10 @@ bool DeskMonitorsUi::handleCommand(int id)
 {
     switch (id) {
     case kBusLogButton:
-        ToggleBusLogWindow(ctrlHeldNow());
+        ToggleBusLogWindow(common::ui::ctrlWithInput());
         return true;
     case kBusMonitorButton:
-        ToggleBusMonitorWindow(ctrlHeldNow());
+        ToggleBusMonitorWindow(common::ui::ctrlWithInput());
         return true;
     case kSxMonitorButton:
         OpenSxMonitorWindow();
@@ -272,7 +270,7 @@ void DeskMonitorsUi::OpenSxMonitorWindow()
     place(m_sxMonitor, SxMonitorWindow::kWindowNumber, false);
     connect(m_sxMonitor, &SxMonitorWindow::bitClicked, this, [this](int gadget, int row, bool checked) {
         WorkerCommand command{DeskMonitors::kWriteSxBit, gadget, row, checked ? 1 : 0};
-        command.shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+        command.shift = common::ui::shiftWithInput();
         m_core.post(command);
     });
     connect(m_sxMonitor, &SxMonitorWindow::rowEdited, this, [this](int row, const QString &line, const QString &address) {

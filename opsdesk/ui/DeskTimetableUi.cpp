@@ -1,4 +1,5 @@
 #include "DeskTimetableUi.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include "DeskIcons.h"
@@ -394,7 +395,7 @@ void DeskTimetableUi::RenameSequenceLoco(int sequence, const std::vector<std::st
     m_locoName = new automation::LocoNameWindow(sequence, names, m_core.texts(), m_mainWindow);
     m_locoName->setAttribute(Qt::WA_DeleteOnClose);
     // With Ctrl held the window comes up centred on the screen, else at its remembered place.
-    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+    if (!common::ui::ctrlWithInput())
         common::ui::restoreWindowGeometry(m_locoName, m_core.generalPrefs().windows,
                                           automation::LocoNameWindow::kWindowNumber);
     connect(m_locoName, &automation::LocoNameWindow::nameEntered, this, [this](int s, const QString &name) {
@@ -422,7 +423,7 @@ void DeskTimetableUi::ToggleRunnableSequencesPanel()
     m_runnable = new automation::RunnableSequencesWindow(
         m_core.texts(), file, runnable, m_core.timetable().runner().sequencesWithLineOne(), m_mainWindow);
     // With Ctrl held the panel comes up centred, else at its remembered place.
-    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+    if (!common::ui::ctrlWithInput())
         common::ui::restoreWindowGeometry(m_runnable, m_core.generalPrefs().windows,
                                           automation::RunnableSequencesWindow::kWindowNumber);
     connect(m_runnable, &automation::RunnableSequencesWindow::applied, this, [this](int boxes, bool ctrl) {

@@ -1,4 +1,5 @@
 #include "DeskTractionUi.h"
+#include "common/ui/InputModifiers.h"
 
 #include "common/ui/WindowPlacement.h"
 
@@ -22,7 +23,7 @@ void DeskTractionUi::ToggleTractionWindow()
     m_window = new TractionWindow(m_core.texts(), m_core.locos().names(), m_core.deskPrefs().traction, m_mainWindow);
     // With Ctrl held the window comes up centred, else at its remembered place; in its own size.
     const QSize size = m_window->size();
-    if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+    if (common::ui::ctrlWithInput())
         common::ui::centreOnScreen(m_window);
     else
         common::ui::restoreWindowGeometry(m_window, m_core.generalPrefs().windows, TractionWindow::kWindowNumber);

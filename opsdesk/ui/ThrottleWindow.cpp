@@ -1,4 +1,5 @@
 #include "ThrottleWindow.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ enum Button { Direction = 6, Light, Horn, Stop, Whistle };
 // The message of an SX1 loco's function key when the byte after the loco's is taken.
 constexpr int kSusiTitleText = 762;
 constexpr int kSusiNotFreeText = 763;
-
-// Whether Ctrl is down as of the input events handled so far.
-bool ctrlHeldWithInput()
-{
-    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-}
 
 } // namespace
 
@@ -114,11 +109,11 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
     connect(button(Light), &QToolButton::clicked, this,
             [this] { post(cmd::ThrottleKey, 0, m_throttle, m_view.light ? 52 : 51); });
     connect(button(Horn), &QToolButton::clicked, this, [this] {
-        const int key = m_view.horn ? 54 : ctrlHeldWithInput() ? 138 : 53;
+        const int key = m_view.horn ? 54 : common::ui::ctrlWithInput() ? 138 : 53;
         post(cmd::ThrottleKey, 0, m_throttle, key);
     });
     connect(button(Stop), &QToolButton::clicked, this, [this] {
-        if (ctrlHeldWithInput()) {
+        if (common::ui::ctrlWithInput()) {
             post(cmd::ThrottleRampToZero, m_throttle);
             return;
         }
@@ -254,7 +249,7 @@ void ThrottleWindow::post(int code, int a1, int a2, int a3, int a4, const std::s
 {
     WorkerCommand c{code, a1, a2, a3, a4};
     c.s2 = s2;
-    c.ctrl = ctrlHeldWithInput();
+    c.ctrl = common::ui::ctrlWithInput();
     Q_EMIT command(c);
 }
 

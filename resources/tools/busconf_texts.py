@@ -539,3 +539,9 @@ TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
 from language_damage_table import rows as _language_damage_rows  # noqa: E402
 
 TEXTS += _language_damage_rows(1450)
+
+# Bus lines read from the general preferences that the link cannot serve, shown at start: texts
+# from the base on (buslink::kClashTextBaseBusconf).
+from bus_line_clash_table import rows as _bus_line_clash_rows  # noqa: E402
+
+TEXTS += _bus_line_clash_rows(800)

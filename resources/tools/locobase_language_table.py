@@ -307,3 +307,9 @@ TEXTS += [
 (424, 'Gefahren', 'Run time', 'In servizio', 'En service'),
 (425, 'Wartung', 'Service', 'Manutenz.', 'Entretien'),
 ]
+
+# Bus lines read from the general preferences that the link cannot serve, shown at start: texts
+# from the base on (buslink::kClashTextBaseLocobase).
+from bus_line_clash_table import rows as _bus_line_clash_rows  # noqa: E402
+
+TEXTS += _bus_line_clash_rows(580)

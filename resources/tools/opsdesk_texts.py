@@ -715,6 +715,12 @@ from language_damage_table import rows as _language_damage_rows  # noqa: E402
 
 OPSDESK += _language_damage_rows(1450)
 
+# Bus lines read from the general preferences that the link cannot serve, for the operation
+# log: texts from the base on (buslink::kClashTextBaseDesk).
+from bus_line_clash_table import rows as _bus_line_clash_rows  # noqa: E402
+
+OPSDESK += _bus_line_clash_rows(1224)
+
 # Texts added since: the network server, throttles and the desk's own lines (160..186), the
 # timetable's saved lines and the run's speed (756..758), the interlocking (1100..1102), the bus
 # evaluation (1470..1475).
@@ -940,8 +946,6 @@ OPSDESK += [
 (1157, 'Lok %1: Decoderadresse %2 liegt nicht in 1..%3 ihres Formats, nicht angemeldet', 'Loco %1: decoder address %2 is not within 1..%3 of its format, not logged on', "Loco %1: l'indirizzo del decoder %2 non è in 1..%3 del suo formato, non registrata", "Loco %1 : l'adresse de décodeur %2 n'est pas dans 1..%3 de son format, non inscrite"),
 (1222, 'der Zentrale (Register 104 bis 111)', 'the command station (registers 104 to 111)', 'la centrale (registri 104-111)', 'la centrale (registres 104 à 111)'),
 (1223, 'Adresse %1 auf Bus 0 gehört der Zentrale (Register 104 bis 111, Gleisspannung 127): nichts geschrieben', 'Address %1 on bus 0 belongs to the command station (registers 104 to 111, track power 127): nothing written', "L'indirizzo %1 sul bus 0 appartiene alla centrale (registri 104-111, tensione di binario 127): nulla scritto", "L'adresse %1 du bus 0 appartient à la centrale (registres 104 à 111, tension de voie 127) : rien écrit"),
-(1224, 'Einstellungen: Bus %1 an Com %2 wird nicht bedient, die Zentrale führt nur Bus 0 und 1 (in der Datei belassen)', 'Settings: bus %1 on Com %2 is not served, the command station carries bus 0 and 1 only (left in the file)', 'Impostazioni: il bus %1 su Com %2 non è servito, la centrale gestisce solo i bus 0 e 1 (lasciato nel file)', "Paramètres : le bus %1 sur Com %2 n'est pas servi, la centrale ne gère que les bus 0 et 1 (laissé dans le fichier)"),
-(1225, 'Einstellungen: Bus %1 an Com %2 liest denselben SX-Bus wie Bus %3 (in der Datei belassen)', 'Settings: bus %1 on Com %2 reads the same SX bus as bus %3 (left in the file)', 'Impostazioni: il bus %1 su Com %2 legge lo stesso bus SX del bus %3 (lasciato nel file)', 'Paramètres : le bus %1 sur Com %2 lit le même bus SX que le bus %3 (laissé dans le fichier)'),
 (1158, 'Bus %1 an Com %2: die Zentrale führt nur Bus 0 und 1, nichts geschrieben', 'Bus %1 on Com %2: the command station carries bus 0 and 1 only, nothing written', 'Bus %1 su Com %2: la centrale gestisce solo i bus 0 e 1, niente scritto', 'Bus %1 sur Com %2 : la centrale ne gère que les bus 0 et 1, rien écrit'),
 (1159, 'Schreibpuffer voll (%1 Aufträge wartend): Bus %2 Adr %3 nicht geschrieben', 'Write buffer full (%1 jobs waiting): bus %2 addr %3 not written', 'Buffer di scrittura pieno (%1 ordini in attesa): bus %2 ind %3 non scritto', "Tampon d'écriture plein (%1 ordres en attente) : bus %2 adr %3 non écrit"),
 (1160, 'Schreibpuffer: %1 Schreibaufträge wurden verworfen', 'Write buffer: %1 write jobs were dropped', 'Buffer di scrittura: %1 ordini di scrittura sono stati scartati', "Tampon d'écriture : %1 ordres d'écriture ont été rejetés"),

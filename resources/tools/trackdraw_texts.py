@@ -793,3 +793,9 @@ TEXTS += [
 (1186, 'Das letzte Speichern von %1 wurde unterbrochen und ist jetzt abgeschlossen: Gleisbild und .drm-Datei sind beide die gespeicherten.', 'The last save of %1 was interrupted and has been finished now: the diagram and its .drm file are both the saved ones.', "L'ultimo salvataggio di %1 è stato interrotto ed è ora completato: il quadro binari e il suo file .drm sono entrambi quelli salvati.", "Le dernier enregistrement de %1 a été interrompu et vient d'être terminé : le schéma des voies et son fichier .drm sont tous deux ceux enregistrés."),
 (1187, 'Das letzte Speichern von %1 wurde unterbrochen und lässt sich nicht abschließen: %2', 'The last save of %1 was interrupted and cannot be finished: %2', "L'ultimo salvataggio di %1 è stato interrotto e non può essere completato: %2", "Le dernier enregistrement de %1 a été interrompu et ne peut pas être terminé : %2"),
 ]
+
+# Bus lines read from the general preferences that the link cannot serve, shown at start: texts
+# from the base on (buslink::kClashTextBaseTrackdraw).
+from bus_line_clash_table import rows as _bus_line_clash_rows  # noqa: E402
+
+TEXTS += _bus_line_clash_rows(1392)

@@ -112,7 +112,8 @@ void RouteDiagramDisplay::centre(bool &armed, int x, int y)
 }
 
 // A button's faces drawn by hand: the turntable's position box (dx = -6), or the red
-// cross over the faces of a button that a route switches off.
+// cross over the faces of a button that a route switches off. Each face is the square the
+// diagram draws and hits the button by (a turntable's capped in size), moved by dx.
 void RouteDiagramDisplay::drawButtonFace(int n, int dx, bool on, bool crossed)
 {
     const PushButton &b = m_layout.buttons[size_t(n)];
@@ -120,12 +121,12 @@ void RouteDiagramDisplay::drawButtonFace(int n, int dx, bool on, bool crossed)
     ui::DiagramSurface::Access access = m_canvas.surface().open();
     if (!access)
         return;
-    const int h = style.buttonSize / 2;
     for (const ButtonPart &part : partsOf(m_layout, b)) {
-        const int x = part.x + dx, y = part.y;
+        const ButtonSquare square = buttonSquare(n, part, style.buttonSize);
+        const int x = square.x + dx, y = square.y, h = square.half;
         if (dx != 0)
             ui::DrawBevelBox(access.painter(), x, y, on ? 1 : 0, part.offColour, part.onColour, b.address,
-                             b.resetTime, n, style.buttonSize, style.colour(ui::Hintergrund));
+                             b.resetTime, n, square.size, style.colour(ui::Hintergrund));
         if (crossed && x > 0) {
             ui::DrawLine(access.painter(), x - h, y - h, x + h, y + h, 1, kRed);
             ui::DrawLine(access.painter(), x - h, y + h, x + h, y - h, 1, kRed);

@@ -1,5 +1,6 @@
 #include "trackdraw/EditorSettings.h"
 
+#include "buslink/LinkSettings.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
 
@@ -24,8 +25,12 @@ EditorSettingsCheck checkEditorSettings(const common::SettingsForm &form, int pa
     for (const common::SettingsProblem &p : common::checkSettings(form, pageCount, fileSize))
         if (p.field != "SigZeit")
             check.problems.push_back(p);
+    for (common::SettingsProblem &p : buslink::busLineProblems(form))
+        check.problems.push_back(std::move(p));
     for (const common::SettingsProblem &p : check.problems) {
-        if (p.field == "SigZeit")
+        if (p.setupText == buslink::kNotCarriedSetupText || p.setupText == buslink::kSharesBusSetupText)
+            check.result = BadBusLines;
+        else if (p.field == "SigZeit")
             check.result = BadSignalTime;
         else if (p.field == "AutoLoadBld")
             check.result = BadStartPage;

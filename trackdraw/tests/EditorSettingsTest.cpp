@@ -58,7 +58,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"timetable", [](common::SettingsForm &f) { f.autoLoadFP = true, f.autoLoadFP3 = "x.fp3"; },
                            BadTimetable},
                       Case{"lastWins", [](common::SettingsForm &f) { f.sigZeit = "x", f.autoLoadBld = "0"; },
-                           BadStartPage}),
+                           BadStartPage},
+                      // Bus 3 on the command station's port, which carries bus 0 and 1 only.
+                      Case{"busLineNotCarried",
+                           [](common::SettingsForm &f) {
+                               f.portRow[0] = 6;
+                               f.busLines[0] = {1, 1, 0};
+                               f.busLines[3] = {1, 1, 0};
+                           },
+                           BadBusLines},
+                      // Bus 1 and 2 on one SX bus of a two-bus interface.
+                      Case{"busLinesOnOneBus",
+                           [](common::SettingsForm &f) {
+                               f.portRow[1] = 3;
+                               f.busLines[0] = {2, 1, 0};
+                               f.busLines[1] = {2, 1, 1};
+                               f.busLines[2] = {2, 1, 1};
+                           },
+                           BadBusLines},
+                      Case{"busLinesApart",
+                           [](common::SettingsForm &f) {
+                               f.portRow[1] = 3;
+                               f.busLines[0] = {2, 1, 0};
+                               f.busLines[1] = {2, 1, 1};
+                           },
+                           SettingsValid}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EditorSettings, AnEmptyOrMissingDiagramGetsItsOwnMessage)

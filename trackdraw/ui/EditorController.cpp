@@ -1,4 +1,6 @@
 #include "EditorController.h"
+#include "buslink/LinkSettings.h"
+#include "common/ui/InputModifiers.h"
 #include "common/ui/QtStrings.h"
 
 #include "DeleteSelectionDialog.h"
@@ -399,6 +401,13 @@ bool EditorController::start()
         return false;
     }
     m_setupTexts.setCurrentLanguage(m_prefs.language);
+    // Bus lines the link cannot serve are named; the preferences keep them as written.
+    QStringList clashes;
+    for (const std::string &line : buslink::busLineClashTexts(
+             m_general, [this](int n) { return m_texts.text(n); }, buslink::kClashTextBaseTrackdraw))
+        clashes << qs(line);
+    if (!clashes.isEmpty())
+        m_prompts.message(QStringLiteral("KALVORA"), clashes.join(QLatin1Char('\n')));
 
     m_actions = std::make_unique<EditorActions>();
     m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);
@@ -532,7 +541,8 @@ void EditorController::command(int id)
     case CmdEmpty: return;
     case CmdPrint: printDiagramPicture(); return;
     case CmdSettings:
-        m_settingsWindow->OpenSettingsDialog(m_window.get(), m_prompts.ctrlHeld && m_prompts.ctrlHeld());
+        // Ctrl as the click or key that chose the command had it.
+        m_settingsWindow->OpenSettingsDialog(m_window.get(), common::ui::ctrlWithInput());
         return;
     case CmdQuit: quit(); return;
     case CmdHelp:

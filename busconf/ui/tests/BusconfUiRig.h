@@ -72,6 +72,7 @@ struct BusconfUiRig {
     void useFastPauses(int64_t factor) { fastPauses.factor = factor; }
     std::vector<QString> chosenFiles;   // the answers of the file requesters, in turn
     bool ctrlHeld = false;
+    bool realCtrl = false;   // Ctrl as the program itself takes it from the input, not ctrlHeld
 
     FakePeer &peer(int com)
     {
@@ -101,7 +102,8 @@ struct BusconfUiRig {
             messages.push_back({QStringLiteral("help"), path});
             return helpShown;
         };
-        o.ctrlHeld = [this] { return ctrlHeld; };
+        if (!realCtrl)
+            o.ctrlHeld = [this] { return ctrlHeld; };
         o.chooseFile = [this](bool, const QString &, const QString &, const QString &) {
             if (chosenFiles.empty())
                 return QString();

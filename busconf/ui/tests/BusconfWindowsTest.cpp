@@ -137,7 +137,8 @@ TEST(BusconfWindows, SettingsDialogShowsThePortPagesAndApplies)
 {
     BusconfUiRig rig;
     rig.peer(1);
-    rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+    // COM 1 a two-bus interface: line 3 on its other SX bus is served beside line 0.
+    rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 3, "/fake/com1", {0}));
     rig.start();
     rig.program->window()->settingsButton()->click();
     common::ui::SettingsDialog *d = rig.program->settingsWindow().dialog();
@@ -155,6 +156,7 @@ TEST(BusconfWindows, SettingsDialogShowsThePortPagesAndApplies)
     ASSERT_NE(com, nullptr);
     enabled->setChecked(true);
     com->setCurrentIndex(com->findData(1));
+    d->findChild<QCheckBox *>(QStringLiteral("Bus3SX1"))->setChecked(true);
     const int opens = rig.peer(1).opens;
     d->apply();
     EXPECT_EQ(rig.peer(1).opens, opens + 1);
@@ -164,6 +166,55 @@ TEST(BusconfWindows, SettingsDialogShowsThePortPagesAndApplies)
     EXPECT_TRUE(rig.program->window()->busLineOption(3)->isEnabled());
     EXPECT_FALSE(rig.program->window()->busLineOption(4)->isEnabled());
     EXPECT_TRUE(rig.program->settingsWindow().isOpen());
+}
+
+// Apply refuses bus lines the link cannot serve, as every program's settings dialog does: the
+// message names the line and port, and nothing is written or taken.
+TEST(BusconfWindows, ApplyRefusesBusLinesTheLinkCannotServe)
+{
+    BusconfUiRig rig;
+    rig.peer(1);
+    const std::string prefs = generalPrefs(1, 5, "/fake/com1", {0});   // one SX bus
+    rig.dir.write("QX_PREF_Alle_V3.pref", prefs);
+    rig.start();
+    rig.program->window()->settingsButton()->click();
+    common::ui::SettingsDialog *d = rig.program->settingsWindow().dialog();
+    ASSERT_NE(d, nullptr);
+    QStringList messages;
+    d->message = [&messages](const QString &, const QString &text) { messages << text; };
+    d->findChild<QCheckBox *>(QStringLiteral("Bus3Akt"))->setChecked(true);
+    auto *com = d->findChild<QComboBox *>(QStringLiteral("Bus3Com"));
+    com->setCurrentIndex(com->findData(1));
+    d->apply();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Bus 3 an Com 1 liest denselben SX-Bus wie Bus 0")))
+        << messages[0].toStdString();
+    EXPECT_EQ(common::readFileBytes(rig.dir.file("QX_PREF_Alle_V3.pref")).bytes, prefs);
+    EXPECT_EQ(rig.program->core().generalPrefs().busLineMap[3].enabled, 0);
+    EXPECT_TRUE(rig.program->settingsWindow().isOpen());
+}
+
+// Bus lines the link cannot serve, read from the preferences at the start: each is named in the
+// log and in a message, and the preferences keep them as the file has them.
+TEST(BusconfWindows, BusLinesTheLinkCannotServeAreNamedWhenReadAndKept)
+{
+    BusconfUiRig rig;
+    rig.peer(1);
+    // The command station on COM 1 carries bus 0 and 1 only.
+    const std::string prefs = generalPrefs(1, 6, "/fake/com1", {0, 1, 2});
+    rig.dir.write("QX_PREF_Alle_V3.pref", prefs);
+    rig.start();
+    const QString line = QStringLiteral(
+        "Einstellungen: Bus 2 an Com 1 wird nicht bedient, die Zentrale führt nur Bus 0 und 1 (in der Datei belassen)");
+    int shown = 0;
+    for (const auto &[title, text] : rig.messages)
+        shown += text == line ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(rig.log.contains(line.toStdString()));
+    const auto &lines = rig.program->core().generalPrefs().busLineMap;
+    EXPECT_EQ(lines[2].comPort, 1);
+    EXPECT_EQ(lines[2].enabled, 1);
+    EXPECT_EQ(common::readFileBytes(rig.dir.file("QX_PREF_Alle_V3.pref")).bytes, prefs);
 }
 
 TEST(BusconfWindows, LanguageSwitchTicksOneItem)

@@ -6,6 +6,7 @@
 #include "common/SettingsModel.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,17 @@ std::vector<BusLineClash> busLineClashes(const common::GeneralPreferences &prefs
 // texts use %1 and %2 only).
 std::string busLineClashText(const BusLineClash &clash, const std::string &notCarriedText,
                              const std::string &sharesBusText);
+
+// What a program says of the bus lines of the preferences it read that the link cannot serve:
+// one line per clash, from its texts at base (a line the station does not carry) and base + 1
+// (a line on another's SX bus). The preferences keep the lines as written.
+std::vector<std::string> busLineClashTexts(const common::GeneralPreferences &prefs,
+                                           const std::function<std::string(int)> &text, int base);
+inline constexpr int kClashTextBaseDesk = 1224;      // opsdesk_V4
+inline constexpr int kClashTextBaseHubmenu = 300;    // KALVORA_V4
+inline constexpr int kClashTextBaseBusconf = 800;    // busconf_V4
+inline constexpr int kClashTextBaseLocobase = 580;   // RorOD_V4
+inline constexpr int kClashTextBaseTrackdraw = 1392; // trackdraw_V4
 
 // The settings dialog's check of the bus-line page against the COM-port page: every clash as
 // its message (setup text 211 or 212) on the clashing line's port box "Bus<n>Com".

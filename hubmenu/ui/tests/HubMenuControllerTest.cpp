@@ -396,3 +396,37 @@ TEST(HubMenuControllerTest, TheSettingsRequestersNameTheFileKindsInTheLanguage)
         f.menu->settingsWindow().close();
     }
 }
+
+// Bus lines the link cannot serve, read from the preferences at the start and again after the
+// link set-up: the menu names each in a message and keeps them as the file has them.
+TEST(HubMenuControllerTest, BusLinesTheLinkCannotServeAreNamedWhenReadAndKept)
+{
+    MenuFixture f;
+    writeStub(f.dir, "linkconfig");
+    // COM 1 the command station, COM 2 a two-bus interface; bus 2 on the station, bus 4 on
+    // bus 3's SX bus.
+    const std::string prefs =
+        "[Bus2Com]\r\nBus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\nBus1Com = 1\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n"
+        "Bus2Com = 1\r\nBus2Akt = 1\r\nBus2SX1 = 0\r\nBus3Com = 2\r\nBus3Akt = 1\r\nBus3SX1 = 1\r\n"
+        "Bus4Com = 2\r\nBus4Akt = 1\r\nBus4SX1 = 1\r\n"
+        "[ComPorts]\r\nComPort01Typ = 6\r\nComPort02Typ = 3\r\n";
+    std::ofstream(f.dir.file("QX_PREF_Alle_V3.pref"), std::ios::binary) << prefs;
+    const QString expected = QStringLiteral(
+        "Einstellungen: Bus 2 an Com 1 wird nicht bedient, die Zentrale führt nur Bus 0 und 1 (in der Datei belassen)\n"
+        "Einstellungen: Bus 4 an Com 2 liest denselben SX-Bus wie Bus 3 (in der Datei belassen)");
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, expected);
+    const auto &lines = f.menu->core().generalPrefs().busLineMap;
+    EXPECT_EQ(lines[2].comPort, 1);
+    EXPECT_EQ(lines[2].enabled, 1);
+    EXPECT_EQ(lines[4].comPort, 2);
+    EXPECT_EQ(lines[4].enabled, 1);
+    EXPECT_EQ(lines[4].sxBus, 1);
+
+    f.menu->window()->action(Command::LinkConfig)->trigger();
+    ASSERT_TRUE(fs::exists(f.dir.file("linkconfig.args")));
+    ASSERT_EQ(f.messages.size(), 2u);
+    EXPECT_EQ(f.messages[1].text, expected);
+    EXPECT_EQ(readBytes(f.dir.file("QX_PREF_Alle_V3.pref")), prefs);
+}

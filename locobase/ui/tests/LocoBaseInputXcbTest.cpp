@@ -92,6 +92,30 @@ TEST_F(LocoBaseStart, TheTotalRunTimeFocusedWithCtrlIsSetToZeroWhenTheUserAgrees
     EXPECT_EQ(book.current()->totalRunTime, 0u);
 }
 
+// A quick user's Ctrl+click into the total run time: Ctrl is let go at once, before the program
+// handles the click. The offer still comes, as Ctrl is taken from the click.
+TEST_F(LocoBaseStart, TheTotalRunTimeClickedWithCtrlLetGoAtOnceOffersZero)
+{
+    std::vector<LocoRecord> locos = decodeDatabase(bytesOf(m_dir / kLocoDatabaseFileName));
+    ASSERT_FALSE(locos.empty());
+    locos[0].totalRunTime = 600 * 60;
+    locos[0].runTimeSinceMaintenance = 0;
+    ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
+    int asked = 0;
+    prompts.askYesNo = [&asked](const QString &, const QString &) {
+        ++asked;
+        return true;
+    };
+    startWith(locos[0].name);
+    QLineEdit *total = form().totalRunTimeEdit();
+    ASSERT_EQ(total->text(), "600");
+    ASSERT_TRUE(focusField(*program, form().nameEdit()));
+    ASSERT_TRUE(input::clickHolding(QStringLiteral("ctrl"), total));
+    ASSERT_TRUE(input::waitFor([&] { return total->hasFocus(); }));
+    EXPECT_TRUE(input::waitFor([&] { return asked == 1; }));
+    EXPECT_EQ(total->text(), "0");
+}
+
 // The text fields refuse characters the code page cannot hold as they are typed; lengths count
 // characters: ten of them fit a name, even where UTF-8 needs two bytes.
 TEST_F(LocoBaseStart, TextFieldsRefuseCharactersCodePage1252CannotHold)

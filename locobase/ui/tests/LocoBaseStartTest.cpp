@@ -575,3 +575,24 @@ TEST_F(LocoBaseStart, AnUnsavedLocoIsKeptOnTheSessionsEndAndOfferedAtTheNextStar
     EXPECT_FALSE(fs::exists(common::recoveryNotePath(m_dir.string(), "locobase")));
     EXPECT_TRUE(log.contains("\"Neu\" was not kept")) << ::testing::PrintToString(log.lines());
 }
+
+// Bus lines the link cannot serve, read from the preferences at the start: the program names
+// each in its language and keeps them as the file has them.
+TEST_F(LocoBaseStart, BusLinesTheLinkCannotServeAreNamedWhenReadAndKept)
+{
+    // COM 1 a two-bus interface: bus 0 and bus 2 on its first SX bus.
+    const std::string prefs = "[Bus2Com]\r\nBus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\n"
+                              "Bus2Com = 1\r\nBus2Akt = 1\r\nBus2SX1 = 0\r\n"
+                              "[ComPorts]\r\nComPort01Typ = 3\r\n";
+    std::ofstream(m_dir / "QX_PREF_Alle_V3.pref", std::ios::binary) << prefs;
+    startWith("KVAMenu");
+    EXPECT_EQ(messages.count(QStringLiteral(
+                  "KALVORA: Einstellungen: Bus 2 an Com 1 liest denselben SX-Bus wie Bus 0 (in der Datei belassen)")),
+              1)
+        << messages.join(QLatin1Char('|')).toStdString();
+    const auto &line = program->generalPrefs().busLineMap[2];
+    EXPECT_EQ(line.comPort, 1);
+    EXPECT_EQ(line.enabled, 1);
+    EXPECT_EQ(line.sxBus, 0);
+    EXPECT_EQ(bytesOf(m_dir / "QX_PREF_Alle_V3.pref"), prefs);
+}

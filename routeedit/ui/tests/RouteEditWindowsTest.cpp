@@ -1,4 +1,5 @@
 // The route editor's main window holds its whole texts in every language.
+#include "RouteDiagramDisplay.h"
 #include "RouteEditFixture.h"
 
 #include "kvtest/CutTexts.h"
@@ -61,6 +62,66 @@ TEST_F(RouteEditStart, FixedWindowsCutNoTextInAnyLanguage)
             ASSERT_FALSE(edit->text().isEmpty());
             EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4);
             EXPECT_EQ(edit->toolTip(), edit->text());
+        }
+    }
+}
+
+// At the larger button sizes the turntable's box beside its go button, drawn when a route shows
+// the turntable or leaves it, keeps the size the diagram draws and hits the turntable's
+// buttons in: it stays clear of the "+", "-" and half-turn squares beside it.
+TEST_F(RouteEditStart, TheTurntablesBoxKeepsTheTurntableButtonSize)
+{
+    const std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
+    const std::string plain = "[Taster]\r\nEin = 255\r\nAus = 12632256\r\nSize = 10\r\n";
+    ASSERT_NE(prefs.find(plain), std::string::npos);
+    {
+        // Route 998 turns turntable 1 to position 5.
+        std::ofstream routes(file("Demo.FS"), std::ios::binary | std::ios::app);
+        routes << "998%1247%001%05\r\n";
+    }
+    for (const int size : {16, 22, 30}) {
+        SCOPED_TRACE("button size " + std::to_string(size));
+        std::string sized = prefs;
+        sized.replace(sized.find(plain), plain.size(),
+                      "[Taster]\r\nEin = 255\r\nAus = 12632256\r\nSize = " + std::to_string(size) + "\r\n");
+        ASSERT_TRUE(common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), sized).ok);
+        editor.reset();
+        RouteEditController &e = start();
+        RouteCanvasWindow *canvas = e.canvasWindow();
+        diagram::Layout &layout = e.document().layout();
+        const diagram::Turntable table = layout.turntables[1];
+        ASSERT_GT(table.x, 0);
+        const int button = diagram::turntableButton(1, 1);
+        const diagram::ButtonPart part = layout.buttonParts[size_t(layout.buttons[size_t(button)].firstPart)];
+        const diagram::ButtonSquare square = diagram::buttonSquare(button, part, size);
+        ASSERT_LT(square.size, size);
+        // Below the position box: a ground nothing draws in, then the box shown and left.
+        const QRect below(table.x - 40, table.y, 80, 40);
+        const QColor ground(Qt::magenta);
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(shown ? "shown" : "left");
+            {
+                diagram::ui::DiagramSurface::Access access = canvas->surface().open();
+                ASSERT_TRUE(access);
+                access.painter().fillRect(below, ground);
+            }
+            RouteDiagramDisplay display(layout, *canvas);
+            if (shown)
+                display.show(998, 0, false);
+            else
+                display.drawElementIdle(diagram::KindTurntable, 1);
+            const QImage image = canvas->surface().snapshot();
+            QRect drawn;
+            for (int y = below.top(); y <= below.bottom(); ++y)
+                for (int x = below.left(); x <= below.right(); ++x)
+                    if (image.pixel(x, y) != ground.rgb())
+                        drawn |= QRect(x, y, 1, 1);
+            const QRect box(square.x - 6 - square.half - 1, square.y - square.half - 1, square.size + 3,
+                            square.size + 3);
+            EXPECT_FALSE(drawn.isEmpty());
+            EXPECT_TRUE(box.contains(drawn)) << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width()
+                                             << "x" << drawn.height() << ", the square " << box.x() << "," << box.y()
+                                             << " " << box.width() << "x" << box.height();
         }
     }
 }

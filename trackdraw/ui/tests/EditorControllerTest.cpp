@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "common/ui/SettingsDialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
@@ -484,4 +486,50 @@ TEST_F(Editor, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.said))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8("die mitgelieferte wird verwendet"))) << messages[0].toStdString();
     }
+}
+
+// The settings dialog refuses bus lines the link cannot serve, as every program's dialog does:
+// the message names the line and port, and nothing is written or taken.
+TEST_F(Editor, SettingsApplyRefusesBusLinesTheLinkCannotServe)
+{
+    EditorController &e = start();
+    const std::string before = common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes;
+    e.command(CmdSettings);
+    common::ui::SettingsDialog *d = e.settingsWindow().dialog();
+    ASSERT_NE(d, nullptr);
+    QStringList refusals;
+    d->message = [&refusals](const QString &, const QString &text) { refusals << text; };
+    auto portOf = [d](int line) { return d->findChild<QComboBox *>(QStringLiteral("Bus%1Com").arg(line)); };
+    d->findChild<QComboBox *>(QStringLiteral("ComPort01Typ"))->setCurrentIndex(6);   // the command station
+    portOf(0)->setCurrentIndex(portOf(0)->findData(1));
+    portOf(5)->setCurrentIndex(portOf(5)->findData(1));
+    d->findChild<QCheckBox *>(QStringLiteral("Bus5Akt"))->setChecked(true);
+    d->apply();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].startsWith(QStringLiteral("Bus 5 an Com 1: die Zentrale führt nur Bus 0 und 1.")))
+        << refusals[0].toStdString();
+    EXPECT_EQ(common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes, before);
+    EXPECT_EQ(e.generalPreferences().busLineMap[5].enabled, 0);
+    EXPECT_TRUE(e.settingsWindow().isOpen());
+    e.settingsWindow().close();
+}
+
+// Bus lines the link cannot serve, read from the preferences at the start: the editor names
+// each in its language and keeps them as the file has them.
+TEST_F(Editor, BusLinesTheLinkCannotServeAreNamedWhenReadAndKept)
+{
+    std::string prefs = common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes;
+    const std::string off = "Bus2Com = 0\r\nBus2Akt = 0\r\n";
+    ASSERT_NE(prefs.find(off), std::string::npos);
+    ASSERT_NE(prefs.find("ComPort01Typ = 6\r\n"), std::string::npos);   // the command station
+    prefs.replace(prefs.find(off), off.size(), "Bus2Com = 1\r\nBus2Akt = 1\r\n");
+    ASSERT_TRUE(common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs).ok);
+    EditorController &e = start();
+    EXPECT_EQ(messages.count(QStringLiteral("KALVORA: Einstellungen: Bus 2 an Com 1 wird nicht bedient, die Zentrale "
+                                            "führt nur Bus 0 und 1 (in der Datei belassen)")),
+              1)
+        << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(e.generalPreferences().busLineMap[2].comPort, 1);
+    EXPECT_EQ(e.generalPreferences().busLineMap[2].enabled, 1);
+    EXPECT_EQ(common::readFileBytes(file("QX_PREF_Alle_V3.pref")).bytes, prefs);
 }

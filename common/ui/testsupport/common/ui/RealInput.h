@@ -240,7 +240,10 @@ inline QPoint &lastClickAt()
     return at;
 }
 
-inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int times)
+// With a modifier (xdotool's name: "ctrl", "shift") it is pressed before the click and let go
+// after it, all sent at once.
+inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int times,
+                       const QString &modifier = QString())
 {
     if (!widget)
         return false;
@@ -253,10 +256,14 @@ inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int 
         while (since.elapsed() < pause)
             QApplication::processEvents(QEventLoop::AllEvents, int(pause - since.elapsed()));
     }
-    const bool done = xdotool(pointerTo(global) +
-                              QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
-                                          QStringLiteral("--delay"), QStringLiteral("60"),
-                                          QString::number(xButton(button))});
+    QStringList args = pointerTo(global);
+    if (!modifier.isEmpty())
+        args << QStringLiteral("keydown") << modifier;
+    args << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(times) << QStringLiteral("--delay")
+         << QStringLiteral("60") << QString::number(xButton(button));
+    if (!modifier.isEmpty())
+        args << QStringLiteral("keyup") << modifier;
+    const bool done = xdotool(args);
     since.start();
     lastClickAt() = global;
     return done;
@@ -267,6 +274,14 @@ inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int 
 inline bool clickAt(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
 {
     return detail::clickTimes(widget, pos, button, 1);
+}
+
+// Clicks as clickAt does with the modifier (xdotool's name: "ctrl", "shift") held, and lets the
+// modifier go at once: the X server has it up again before the program handles the click, as
+// after a quick user's click.
+inline bool clickHolding(const QString &modifier, QWidget *widget, QPoint pos = QPoint(-1, -1))
+{
+    return detail::clickTimes(widget, pos, Qt::LeftButton, 1, modifier);
 }
 
 inline bool doubleClickAt(QWidget *widget, QPoint pos = QPoint(-1, -1),
