@@ -365,26 +365,37 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
             m_seenReservation[n] = blocks[n].reservation + 1;
         m_seenOccupied.assign(blocks.size(), 0);
     }
+    // Only a block some signal names, or a route's last block, has signals a change of it
+    // concerns. (Copies of the links' lists: a switch below must not leave a stale one.)
+    const diagram::LayoutLinks &links = diagram::layoutLinks(m_ctx.layout);
+    const auto &withSignals = links.blocksWithSignals();
+    m_blocksWithSignals.assign(withSignals.begin(), withSignals.end());
+    m_lastBlocks.clear();
+    for (const int r : links.routesWithEntries())
+        m_lastBlocks.push_back(m_ctx.layout.routes[size_t(r)].lastBlock);
     // A train entering a block has passed the signals that let it in: those guarding the block
     // and those of a route whose last block it is go to stop behind it.
-    for (size_t n = 1; n < blocks.size(); ++n) {
+    auto entered = [&](int block) {
+        if (block < 1 || size_t(block) >= blocks.size())
+            return;
+        const size_t n = size_t(block);
         const bool occupied = diagram::blockStateOccupied(blocks[n].state);
         if (occupied == (m_seenOccupied[n] != 0))
-            continue;
+            return;
         m_seenOccupied[n] = occupied ? 1 : 0;
         if (!occupied)
-            continue;
-        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, int(n)))
+            return;
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block))
             stopWhereItMayNotLead(signal);
         for (const int r : diagram::layoutLinks(m_ctx.layout).routesWithEntries())
-            if (m_ctx.layout.routes[size_t(r)].lastBlock == int(n))
+            if (m_ctx.layout.routes[size_t(r)].lastBlock == block)
                 for (const int signal : InterlockingGate(m_ctx.layout).signalsOfRoute(r))
                     stopWhereItMayNotLead(signal);
-    }
-    // Only a block some signal names can take a proceed into a changed hold. (A copy of the
-    // links' list: a switch below must not leave a stale one.)
-    const auto &withSignals = diagram::layoutLinks(m_ctx.layout).blocksWithSignals();
-    m_blocksWithSignals.assign(withSignals.begin(), withSignals.end());
+    };
+    for (const int block : m_blocksWithSignals)
+        entered(block);
+    for (size_t i = 0; i < m_lastBlocks.size(); ++i)
+        entered(m_lastBlocks[i]);
     for (const int block : m_blocksWithSignals) {
         const size_t n = size_t(block);
         if (n >= blocks.size() || blocks[n].reservation == m_seenReservation[n])

@@ -113,6 +113,7 @@ private:
     SwitchingContext m_ctx;
     int m_writingRoute = 0;   // the route whose signal element writes now, else 0
     std::vector<int> m_blocksWithSignals; // kept between cycles: no allocation each cycle
+    std::vector<int> m_lastBlocks;         // the routes' last blocks, as of the last look
     std::deque<DelayedAspect> m_delayed;
     SwitchBatch m_batch;
     std::vector<uint32_t> m_seenReservation; // each block's reservation number at the last judging
