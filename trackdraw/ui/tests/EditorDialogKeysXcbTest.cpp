@@ -3,8 +3,11 @@
 // dialog and takes nothing.
 #include "EditorFixture.h"
 
+#include "AddressUsageWindow.h"
+#include "BlockListWindow.h"
 #include "BusLineChangeDialog.h"
 #include "DeleteSelectionDialog.h"
+#include "DetectorFlagWindow.h"
 #include "ImportPageDialog.h"
 #include "LedEditor.h"
 #include "LevelCrossingTools.h"
@@ -258,5 +261,33 @@ TEST_F(Editor, BusLineChangeRefusesATypedTextThatIsNoNumber)
             EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
             EXPECT_EQ(questions.size(), 1);
         }
+    }
+}
+
+// The editor's lists close on Esc; in the detector flags Return on the list applies the ticks,
+// as its button does.
+TEST_F(Editor, ListsCloseOnEscAndTheDetectorFlagsApplyOnReturn)
+{
+    EditorController &e = start();
+    ASSERT_TRUE(showFocused(*e.window()));
+    const std::pair<const char *, std::function<QWidget *()>> lists[] = {
+        {"the section list", [&] { e.command(48); return static_cast<QWidget *>(e.blockListWindow()); }},
+        {"the address usage", [&] { e.command(47); return static_cast<QWidget *>(e.addressUsageWindow()); }},
+        {"the detector flags", [&] { e.command(459); return static_cast<QWidget *>(e.detectorFlagWindow()); }},
+    };
+    for (const auto &[name, open] : lists) {
+        SCOPED_TRACE(name);
+        QWidget *list = open();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(showFocused(*list));
+        int applied = 0;
+        if (auto *flags = qobject_cast<DetectorFlagWindow *>(list)) {
+            QObject::connect(flags, &DetectorFlagWindow::flagsApplied, list, [&] { ++applied; });
+            ASSERT_TRUE(pressKeys(QStringLiteral("Return")) && settle());
+            EXPECT_EQ(applied, 1);
+        }
+        ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+        EXPECT_TRUE(waitFor([&] { return !list->isVisible(); }));
+        ASSERT_TRUE(showFocused(*e.window()));
     }
 }
