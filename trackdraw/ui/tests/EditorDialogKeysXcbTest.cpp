@@ -14,8 +14,8 @@
 #include "PushButtonTools.h"
 #include "SignalTools.h"
 #include "TextDisplayDialog.h"
-#include "TurntableDisplayTools.h"
 #include "TurnoutEditor.h"
+#include "TurntableDisplayTools.h"
 
 #include "common/ui/RealInput.h"
 
@@ -32,7 +32,8 @@ using namespace trackdraw;
 using namespace trackdraw::test;
 using namespace common::ui::test;
 
-namespace {
+namespace
+{
 
 int firstCrossingOfKeys(const diagram::Layout &layout)
 {
@@ -62,7 +63,7 @@ struct KeyedDialog {
     std::function<void(EditorController &)> open;
     std::function<QWidget *(QDialog *)> field;
     std::function<std::string(const diagram::Layout &)> stored;
-    const char *typed[3];   // one value for each way of closing
+    const char *typed[3]; // one value for each way of closing
 };
 
 std::function<QWidget *(QDialog *)> fieldNamed(const char *name)
@@ -71,27 +72,27 @@ std::function<QWidget *(QDialog *)> fieldNamed(const char *name)
 }
 
 const KeyedDialog kKeyedDialogs[] = {
-    {"section", [](EditorController &e) { e.openBlockDialog(1); }, fieldNamed("shortName"),
-     [](const diagram::Layout &l) { return l.blocks[1].shortName; }, {"Ab", "Cd", "Ef"}},
-    {"turnout", [](EditorController &e) { e.turnouts().openDialog(1); }, fieldNamed("name"),
-     [](const diagram::Layout &l) { return l.turnouts[1].name; }, {"W1a", "W1b", "W1c"}},
-    {"signal", [](EditorController &e) { e.signalTools().openDialog(1, 1); }, fieldNamed("name"),
-     [](const diagram::Layout &l) { return l.signals[1].name; }, {"S1a", "S1b", "S1c"}},
-    {"push button",
-     [](EditorController &e) { e.pushButtonTools().openDialog(1, e.document().layout().buttons[1].firstPart); },
-     fieldNamed("text"), [](const diagram::Layout &l) { return l.buttons[1].name; }, {"T1a", "T1b", "T1c"}},
-    {"LED", [](EditorController &e) { e.leds()->openDialog(1, e.document().layout().leds[1].firstPart); },
-     fieldNamed("name"), [](const diagram::Layout &l) { return l.leds[1].name; }, {"L1a", "L1b", "L1c"}},
-    {"turntable", [](EditorController &e) { e.m_turntableDisplayTools->openTurntableDialog(1, false); },
-     [](QDialog *d) { return d->findChildren<QComboBox *>().value(1); },
-     [](const diagram::Layout &l) { return std::to_string(l.turntables[1].address); }, {"41", "42", "43"}},
-    {"display box", [](EditorController &e) { e.m_turntableDisplayTools->openDisplayDialog(0, false); },
-     [](QDialog *d) { return static_cast<QWidget *>(qobject_cast<TextDisplayDialog *>(d)->textField()); },
-     [](const diagram::Layout &l) { return l.displays[size_t(l.displayParts[0].display)].text2; },
-     {"Gl 7", "Gl 8", "Gl 9"}},
-    {"level crossing", openCrossingOfKeys, fieldNamed("section6"),
-     [](const diagram::Layout &l) { return std::to_string(l.crossings[size_t(firstCrossingOfKeys(l))].blocks[5]); },
-     {"12", "13", "14"}},
+    { "section", [](EditorController &e) { e.openBlockDialog(1); }, fieldNamed("shortName"),
+        [](const diagram::Layout &l) { return l.blocks[1].shortName; }, { "Ab", "Cd", "Ef" } },
+    { "turnout", [](EditorController &e) { e.turnouts().openDialog(1); }, fieldNamed("name"),
+        [](const diagram::Layout &l) { return l.turnouts[1].name; }, { "W1a", "W1b", "W1c" } },
+    { "signal", [](EditorController &e) { e.signalTools().openDialog(1, 1); }, fieldNamed("name"),
+        [](const diagram::Layout &l) { return l.signals[1].name; }, { "S1a", "S1b", "S1c" } },
+    { "push button",
+        [](EditorController &e) { e.pushButtonTools().openDialog(1, e.document().layout().buttons[1].firstPart); },
+        fieldNamed("text"), [](const diagram::Layout &l) { return l.buttons[1].name; }, { "T1a", "T1b", "T1c" } },
+    { "LED", [](EditorController &e) { e.leds()->openDialog(1, e.document().layout().leds[1].firstPart); },
+        fieldNamed("name"), [](const diagram::Layout &l) { return l.leds[1].name; }, { "L1a", "L1b", "L1c" } },
+    { "turntable", [](EditorController &e) { e.m_turntableDisplayTools->openTurntableDialog(1, false); },
+        [](QDialog *d) { return d->findChildren<QComboBox *>().value(1); },
+        [](const diagram::Layout &l) { return std::to_string(l.turntables[1].address); }, { "41", "42", "43" } },
+    { "display box", [](EditorController &e) { e.m_turntableDisplayTools->openDisplayDialog(0, false); },
+        [](QDialog *d) { return static_cast<QWidget *>(qobject_cast<TextDisplayDialog *>(d)->textField()); },
+        [](const diagram::Layout &l) { return l.displays[size_t(l.displayParts[0].display)].text2; },
+        { "Gl 7", "Gl 8", "Gl 9" } },
+    { "level crossing", openCrossingOfKeys, fieldNamed("section6"),
+        [](const diagram::Layout &l) { return std::to_string(l.crossings[size_t(firstCrossingOfKeys(l))].blocks[5]); },
+        { "12", "13", "14" } },
 };
 
 // The ways of closing: the keys pressed after typing, with the focus on the field or on Cancel.
@@ -102,9 +103,9 @@ struct CloseWay {
     bool takes;
 };
 const CloseWay kCloseWays[] = {
-    {"Return in the field", false, "Return", true},
-    {"Return on Cancel", true, "Return", true},
-    {"Esc", false, "Escape", false},
+    { "Return in the field", false, "Return", true },
+    { "Return on Cancel", true, "Return", true },
+    { "Esc", false, "Escape", false },
 };
 
 void PrintTo(const KeyedDialog &dialog, std::ostream *out)
@@ -112,7 +113,9 @@ void PrintTo(const KeyedDialog &dialog, std::ostream *out)
     *out << dialog.name;
 }
 
-class DialogKeys : public Editor, public ::testing::WithParamInterface<KeyedDialog> {};
+class DialogKeys : public Editor, public ::testing::WithParamInterface<KeyedDialog>
+{
+};
 
 } // namespace
 
@@ -136,8 +139,8 @@ TEST_P(DialogKeys, ReturnIsOkWithTheTypedValueAndEscTakesNothing)
             ASSERT_NE(cancel, nullptr);
             if (showFocused(*dialog)) {
                 field->setFocus();
-                if (waitFor([&] { return field->hasFocus(); }) && pressKeys(QStringLiteral("ctrl+a")) &&
-                    typeText(typed) && settle()) {
+                if (waitFor([&] { return field->hasFocus(); }) && pressKeys(QStringLiteral("ctrl+a")) && typeText(typed)
+                    && settle()) {
                     QWidget *focus = way.onCancel ? cancel : field;
                     focus->setFocus();
                     if (waitFor([&] { return focus->hasFocus(); }) && pressKeys(QString::fromLatin1(way.keys)))
@@ -155,13 +158,13 @@ TEST_P(DialogKeys, ReturnIsOkWithTheTypedValueAndEscTakesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(ElementDialogs, DialogKeys, ::testing::ValuesIn(kKeyedDialogs),
-                         [](const ::testing::TestParamInfo<KeyedDialog> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+    [](const ::testing::TestParamInfo<KeyedDialog> &info) {
+        std::string name;
+        for (const char *c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 // The dialogs of one question: the delete-selection's only button is its OK, and the page
 // import's OK takes the typed page size; Esc takes nothing.
@@ -180,8 +183,8 @@ TEST_F(Editor, SelectionDeleteAndPageImportAnswerReturnAndEsc)
             auto *turnouts = dialog->findChild<QWidget *>(QStringLiteral("check861"));
             if (showFocused(*dialog)) {
                 turnouts->setFocus();
-                if (waitFor([&] { return turnouts->hasFocus(); }) && pressKeys(QStringLiteral("space")) &&
-                    settle() && pressKeys(QString::fromLatin1(way.keys)))
+                if (waitFor([&] { return turnouts->hasFocus(); }) && pressKeys(QStringLiteral("space")) && settle()
+                    && pressKeys(QString::fromLatin1(way.keys)))
                     closed = waitFor([&] { return !dialog || !dialog->isVisible(); });
             }
             if (dialog && dialog->isVisible())
@@ -231,7 +234,7 @@ TEST_F(Editor, BusLineChangeRefusesATypedTextThatIsNoNumber)
         const char *box;
         const char *typed;
         bool refused;
-    } cases[] = {{"sourceLine", "x", true}, {"lastNumber", "1O", true}, {"targetLine", "3", false}};
+    } cases[] = { { "sourceLine", "x", true }, { "lastNumber", "1O", true }, { "targetLine", "3", false } };
     e.command(48);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box);
@@ -246,12 +249,12 @@ TEST_F(Editor, BusLineChangeRefusesATypedTextThatIsNoNumber)
         ASSERT_NE(box, nullptr);
         box->setFocus();
         ASSERT_TRUE(waitFor([&] { return box->hasFocus(); }));
-        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")) && typeText(QString::fromLatin1(c.typed)) &&
-                    pressKeys(QStringLiteral("Return")) && settle());
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")) && typeText(QString::fromLatin1(c.typed))
+            && pressKeys(QStringLiteral("Return")) && settle());
         if (c.refused) {
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages.front().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.typed))) ||
-                        messages.front().contains(QStringLiteral("\u201e%1\u201c").arg(QLatin1String(c.typed))))
+            EXPECT_TRUE(messages.front().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.typed)))
+                || messages.front().contains(QStringLiteral("\u201e%1\u201c").arg(QLatin1String(c.typed))))
                 << messages.front().toStdString();
             EXPECT_TRUE(questions.isEmpty());
             EXPECT_TRUE(d->isVisible());
@@ -271,9 +274,21 @@ TEST_F(Editor, ListsCloseOnEscAndTheDetectorFlagsApplyOnReturn)
     EditorController &e = start();
     ASSERT_TRUE(showFocused(*e.window()));
     const std::pair<const char *, std::function<QWidget *()>> lists[] = {
-        {"the section list", [&] { e.command(48); return static_cast<QWidget *>(e.blockListWindow()); }},
-        {"the address usage", [&] { e.command(47); return static_cast<QWidget *>(e.addressUsageWindow()); }},
-        {"the detector flags", [&] { e.command(459); return static_cast<QWidget *>(e.detectorFlagWindow()); }},
+        { "the section list",
+            [&] {
+                e.command(48);
+                return static_cast<QWidget *>(e.blockListWindow());
+            } },
+        { "the address usage",
+            [&] {
+                e.command(47);
+                return static_cast<QWidget *>(e.addressUsageWindow());
+            } },
+        { "the detector flags",
+            [&] {
+                e.command(459);
+                return static_cast<QWidget *>(e.detectorFlagWindow());
+            } },
     };
     for (const auto &[name, open] : lists) {
         SCOPED_TRACE(name);
