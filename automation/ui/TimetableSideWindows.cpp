@@ -164,7 +164,7 @@ DisplayEntryWindow::DisplayEntryWindow(const common::LanguageTexts &texts, QWidg
         const uint n = isNumber ? 0 : typed.toUInt(&isNumber);
         if (!isNumber) {
             auto *box = new QMessageBox(QMessageBox::Warning, windowTitle().trimmed(),
-                                        notANumber.arg(m_number->text()), QMessageBox::Ok, this);
+                                        QString(notANumber).replace(QStringLiteral("%1"), m_number->text()), QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             connect(box, &QMessageBox::finished, m_number, [this] { m_number->setFocus(); });
             box->open();
