@@ -13,10 +13,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
-namespace locobase::ui
-{
-namespace
-{
+namespace locobase::ui {
+namespace {
 
 namespace ri = common::ui::test;
 

@@ -23,7 +23,7 @@ TEST_F(LocoBaseLink, ASpeedFieldClickedIntoDrivesTheThrottlesStep)
     ASSERT_NE(throttle, nullptr);
     test::SimulatedPeer &interface = *m_simulated;
     ASSERT_TRUE(showFocused(*program->window()));
-    for (int step : { 7, 3 }) {
+    for (int step : {7, 3}) {
         ASSERT_TRUE(clickAt(form().speedField(step)));
         EXPECT_TRUE(waitFor([&] { return throttle->trackBar()->value() == step; })) << step;
         EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == step; })) << step;
@@ -76,16 +76,15 @@ TEST_F(LocoBaseLink, OnTheStationTheLightOfAnSx1ThrottleNeverGoesToADccLocosNumb
     throttle->close();
 }
 
-namespace
-{
+namespace {
 
 // The main window with the X focus and the name typed into its name field, replacing it.
 bool typeLocoName(LocoBaseController &program, const QString &name)
 {
     LocoEditorForm &form = *program.window()->form();
-    return showFocused(*program.window()) && clickAt(form.nameEdit())
-        && waitFor([&] { return form.nameEdit()->hasFocus(); }) && pressKeys(QStringLiteral("ctrl+a BackSpace"))
-        && typeText(name) && waitFor([&] { return form.nameText() == name; });
+    return showFocused(*program.window()) && clickAt(form.nameEdit()) &&
+           waitFor([&] { return form.nameEdit()->hasFocus(); }) && pressKeys(QStringLiteral("ctrl+a BackSpace")) &&
+           typeText(name) && waitFor([&] { return form.nameText() == name; });
 }
 
 } // namespace

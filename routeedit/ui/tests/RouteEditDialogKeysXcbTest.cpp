@@ -21,8 +21,7 @@
 
 using namespace routeedit;
 
-namespace
-{
+namespace {
 
 namespace input = common::ui::test;
 

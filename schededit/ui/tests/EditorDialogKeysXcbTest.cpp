@@ -22,8 +22,7 @@
 using namespace schededit;
 namespace ri = common::ui::test;
 
-namespace
-{
+namespace {
 
 // A dialog of one question, the field typed into and what OK took from it.
 struct KeyedDialog {

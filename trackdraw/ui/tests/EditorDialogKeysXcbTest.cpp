@@ -32,8 +32,7 @@ using namespace trackdraw;
 using namespace trackdraw::test;
 using namespace common::ui::test;
 
-namespace
-{
+namespace {
 
 int firstCrossingOfKeys(const diagram::Layout &layout)
 {
@@ -113,8 +112,7 @@ void PrintTo(const KeyedDialog &dialog, std::ostream *out)
     *out << dialog.name;
 }
 
-class DialogKeys : public Editor, public ::testing::WithParamInterface<KeyedDialog>
-{
+class DialogKeys : public Editor, public ::testing::WithParamInterface<KeyedDialog> {
 };
 
 } // namespace

@@ -16,16 +16,13 @@
 #include <filesystem>
 #include <fstream>
 
-namespace buswatch
-{
-namespace
-{
+namespace buswatch {
+namespace {
 
 namespace fs = std::filesystem;
 namespace ri = common::ui::test;
 
-class LocoKeys : public ::testing::Test
-{
+class LocoKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
