@@ -2,7 +2,6 @@
 #include "common/ui/QtStrings.h"
 #include "common/ui/WindowHelpers.h"
 
-#include "common/Val.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +11,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,6 +19,7 @@
 namespace automation {
 
 namespace {
+constexpr int kNotANumberText = 1226;   // the display number field holds no number
 using common::ui::qs;
 } // namespace
 
@@ -155,9 +156,21 @@ DisplayEntryWindow::DisplayEntryWindow(const common::LanguageTexts &texts, QWidg
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        const int64_t n = common::Val(m_number->text().toStdString());
-        Q_EMIT entered(n >= 1 && n <= 999 ? int(n) : 0, m_name->text(), m_value->text());
+    connect(m_ok, &QPushButton::clicked, this, [this, notANumber = qs(texts.uiText(kNotANumberText))] {
+        // An empty number field leaves the display to its name; a text that is no number is
+        // refused and stays in the field for the user to mend.
+        const QString typed = m_number->text().trimmed();
+        bool isNumber = typed.isEmpty();
+        const uint n = isNumber ? 0 : typed.toUInt(&isNumber);
+        if (!isNumber) {
+            auto *box = new QMessageBox(QMessageBox::Warning, windowTitle().trimmed(),
+                                        QString(notANumber).replace(QStringLiteral("%1"), m_number->text()), QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            connect(box, &QMessageBox::finished, m_number, [this] { m_number->setFocus(); });
+            box->open();
+            return;
+        }
+        Q_EMIT entered(int(n), m_name->text(), m_value->text());
     });
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     common::ui::answerKeys(this, m_ok);

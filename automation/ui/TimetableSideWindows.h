@@ -81,7 +81,8 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
 
 Q_SIGNALS:
-    // OK: the number field as a number (0 when it holds none), the name and the value.
+    // OK: the number field as a number (0 when it is empty), the name and the value. A number
+    // field holding something else is refused with a message, and nothing is entered.
     void entered(int number, const QString &name, const QString &value);
     void closed();
 

@@ -1,5 +1,7 @@
 #include "LocoListWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -51,6 +53,8 @@ LocoListWindow::LocoListWindow(const LocoTexts &texts, QWidget *parent) : QDialo
     });
     connect(print, &QPushButton::clicked, this, &LocoListWindow::printRequested);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
+    // A list has no default button: Return neither prints nor closes; Esc closes the list.
+    common::ui::answerKeys(this, nullptr);
 }
 
 void LocoListWindow::fill(const std::vector<LocoRecord> &locos)

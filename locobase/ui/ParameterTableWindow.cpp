@@ -115,6 +115,8 @@ ParameterTableWindow::ParameterTableWindow(const LocoTexts &ui, const ProgTexts 
     layout->addLayout(buttons);
     resize(800, 630);
     centreOnOwner(this);
+    // Each button asks the decoder for something of its own, so none takes Return; Esc closes.
+    common::ui::answerKeys(this, nullptr);
 }
 
 QPushButton *ParameterTableWindow::button(int action) const
@@ -199,6 +201,8 @@ FunctionMapWindow::FunctionMapWindow(const LocoTexts &ui, const ProgTexts &prog,
     adjustSize();
     centreOnOwner(this);
     showBits();
+    // Writing to the decoder is for its button only: Return writes nothing; Esc closes.
+    common::ui::answerKeys(this, nullptr);
 }
 
 void FunctionMapWindow::showBits()
@@ -253,6 +257,7 @@ std::optional<QString> askParameterEntry(QWidget *owner, const LocoTexts &ui, co
     });
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    common::ui::answerKeys(&dialog, ok);
     entry->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

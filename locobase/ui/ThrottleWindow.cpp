@@ -2,6 +2,8 @@
 
 #include "locobase/LocoForm.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -55,6 +57,9 @@ ThrottleWindow::ThrottleWindow(const LocoTexts &texts, LocoLink &link, const pla
             showSystemFormat();
         m_handshakeButton->setEnabled(true);
     });
+    // No button is the throttle's default: Return presses none; Esc closes the throttle as its
+    // close box does, ending its timers and its registration.
+    common::ui::answerKeys(this, nullptr);
 }
 
 ThrottleWindow::~ThrottleWindow() = default;

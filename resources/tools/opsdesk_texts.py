@@ -1023,6 +1023,8 @@ OPSDESK += [
 (1219, 'Block DRM 2', 'Block detection 2', 'Blocco rilevamento 2', 'Canton détection 2'),
 (1220, '%1 Min, %2 Sek    %3 Std', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h', '%1 min, %2 s    %3 h'),
 (1221, 'T%1: %2 Sek', 'T%1: %2 s', 'T%1: %2 s', 'T%1 : %2 s'),
+# The display-entry window's number field holding no number: %1 what it holds.
+(1226, 'Anzeige-Nummer: „%1“ ist keine Zahl. Bitte eine Nummer eingeben oder das Feld leeren und den Namen nehmen.', 'Display number: "%1" is not a number. Please enter a number, or empty the field and use the name.', 'Numero display: «%1» non è un numero. Inserire un numero, oppure svuotare il campo e usare il nome.', "Numéro d'afficheur : « %1 » n'est pas un nombre. Veuillez saisir un numéro, ou vider le champ et utiliser le nom."),
 # The unit of a speed in the desk's log lines.
 (1496, 'KmH', 'km/h', 'km/h', 'km/h'),
 ]

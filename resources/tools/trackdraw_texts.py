@@ -489,6 +489,8 @@ TEXTS = [
 (765, "# geändert.", "# changed.", "# modificati.", "# modifié(s)."),
 (1020, "Diese Bits sind auf der neuen Busleitung schon belegt:", "These bits are in use on the new bus line already:", "Questi bit sono già occupati sulla nuova linea bus:", "Ces bits sont déjà utilisés sur la nouvelle ligne de bus :"),
 (1021, "... und # weitere", "... and # more", "... e altri #", "... et # autres"),
+# A field of the bus-line change holding no number: %1 the field's label, %2 what it holds.
+(1022, "%1 „%2“ ist keine Zahl. Bitte eine Zahl eingeben.", "%1 \"%2\" is not a number. Please enter a number.", "%1 «%2» non è un numero. Inserire un numero.", "%1 « %2 » n'est pas un nombre. Veuillez saisir un nombre."),
 # Track sections: segments, name labels and loco markers.
 (148, "Den ganzen Abschnitt oder nur das gelb markierte Segment löschen?", "Delete the whole section or only the segment marked yellow?", "Cancellare l'intera sezione o solo il segmento segnato in giallo?", "Supprimer toute la section ou seulement le segment marqué en jaune ?"),
 (149, "Segment", "Segment", "Segmento", "Segment"),

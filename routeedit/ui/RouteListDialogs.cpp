@@ -1,5 +1,7 @@
 #include "RouteListDialogs.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -38,6 +40,8 @@ DeletePartsDialog::DeletePartsDialog(const TextLookup &text, QWidget *parent) : 
     connect(remove, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(220);
+    // Return deletes the ticked parts wherever the focus is; Esc deletes nothing.
+    common::ui::answerKeys(this, remove);
 }
 
 DeleteParts DeletePartsDialog::parts() const

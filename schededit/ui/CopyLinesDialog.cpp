@@ -1,5 +1,7 @@
 #include "CopyLinesDialog.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include "DigitField.h"
 #include "EditorDialogs.h"
 
@@ -67,12 +69,13 @@ CopyLinesDialog::CopyLinesDialog(Mode mode, const Values &start, const EditorTex
     }
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(t(156), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(t(156), QDialogButtonBox::AcceptRole);
     buttons->addButton(t(157), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CopyLinesDialog::tryAccept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     (fromFile ? m_source : between ? m_destination : m_first)->setFocus();
+    common::ui::answerKeys(this, ok);
 }
 
 QLineEdit *CopyLinesDialog::field(CopyField which) const

@@ -1,5 +1,7 @@
 #include "FindCommandDialog.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include "DigitField.h"
 #include "ReplaceLocoDialog.h"
 #include "schededit/SequenceTools.h"
@@ -34,16 +36,15 @@ FindCommandDialog::FindCommandDialog(const TimetableDocument &doc, const Command
     auto *buttons = new QHBoxLayout;
     auto button = [&](int caption, void (FindCommandDialog::*slot)()) {
         auto *b = new QPushButton(t(caption), this);
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
+        return b;
     };
-    button(161, &FindCommandDialog::search);
+    QPushButton *search = button(161, &FindCommandDialog::search);
     button(162, &FindCommandDialog::previous);
     button(163, &FindCommandDialog::next);
-    button(164, &FindCommandDialog::goToLine);
+    QPushButton *goTo = button(164, &FindCommandDialog::goToLine);
     auto *close = new QPushButton(t(165), this);
-    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
@@ -52,6 +53,9 @@ FindCommandDialog::FindCommandDialog(const TimetableDocument &doc, const Command
 
     connect(m_group, &QComboBox::activated, this, &FindCommandDialog::fillCommands);
     m_command->installEventFilter(this);
+    // Return in the choices searches, Return in the line field goes to that line; Esc closes.
+    common::ui::answerKeys(this, search);
+    common::ui::returnPresses(m_line, goTo);
     if (!group.empty()) {
         m_group->setEditText(QString::fromStdString(group));
         fillCommands();

@@ -1,5 +1,7 @@
 #include "JumpReportWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include "schededit/TimetableGrid.h"
 
 #include "schededit/EditorTexts.h"
@@ -31,6 +33,8 @@ JumpReportWindow::JumpReportWindow(const EditorTexts &texts, QWidget *parent)
     layout->addWidget(m_list);
     layout->addLayout(bottom);
     resize(330, 210);
+    // A report: Return closes nothing and runs nothing, Esc closes it.
+    common::ui::answerKeys(this, nullptr);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int line = jumpReportLine(item->text());

@@ -1,5 +1,7 @@
 #include "PrintDialog.h"
+
 #include "common/ui/QtStrings.h"
+#include "common/ui/WindowHelpers.h"
 
 #include "DigitField.h"
 #include "common/Val.h"
@@ -114,11 +116,11 @@ PrintDialog::PrintDialog(const EditorTexts &texts, int currentSequence, QWidget 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *print = buttons->addButton(t(156), QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("print"));
-    print->setDefault(true);
     buttons->addButton(t(157), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    common::ui::answerKeys(this, print);
 }
 
 PrintRange PrintDialog::range() const

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -46,7 +47,7 @@ ReplaceLocoDialog::ReplaceLocoDialog(const EditorTexts &texts, const std::string
     form->addRow(t(170).trimmed() + QStringLiteral(": "), m_from);
     form->addRow(t(172).trimmed() + QStringLiteral(": "), m_to);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(t(156), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(t(156), QDialogButtonBox::AcceptRole);
     buttons->addButton(t(157), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -54,6 +55,7 @@ ReplaceLocoDialog::ReplaceLocoDialog(const EditorTexts &texts, const std::string
     layout->addLayout(form);
     layout->addWidget(buttons);
     m_new->setFocus();
+    common::ui::answerKeys(this, ok);
 }
 
 std::string ReplaceLocoDialog::oldName() const

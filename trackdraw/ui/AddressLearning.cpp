@@ -4,6 +4,7 @@
 #include "trackdraw/EditorBusLink.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -61,7 +62,6 @@ AddressLearning::DialogButtons AddressLearning::makeDialogButtons(QDialog *dialo
 {
     DialogButtons b;
     b.ok = new QPushButton(text(kLearningTextOk));
-    b.ok->setDefault(true);
     b.ok->setObjectName(QStringLiteral("ok"));
     b.cancel = new QPushButton(text(kLearningTextCancel));
     b.cancel->setObjectName(QStringLiteral("cancel"));
@@ -74,6 +74,8 @@ AddressLearning::DialogButtons AddressLearning::makeDialogButtons(QDialog *dialo
     b.learning = new AddressLearning(b.learn, b.ok, link, general, text, std::move(inform), std::move(fields), dialog);
     connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     b.learning->takeCancel(b.cancel, dialog);
+    // Return presses OK, never Cancel or Learn; Esc closes the dialog, which ends learning.
+    common::ui::answerKeys(dialog, b.ok);
     return b;
 }
 

@@ -22,6 +22,7 @@ constexpr int kFirst = 754;
 constexpr int kLast = 755;
 constexpr int kLabelEnd = 756;
 constexpr int kChange = 757;
+constexpr int kNotANumber = 1022;   // "%1 "%2" is not a number."
 
 QComboBox *numberBox(QWidget *parent, const char *name)
 {
@@ -40,10 +41,6 @@ void fill(QComboBox *box, int from, int to)
         box->addItem(QString::number(n));
 }
 
-std::optional<int> valueOf(const QComboBox *box)
-{
-    return fieldValue(box->currentText().toStdString());
-}
 } // namespace
 
 BusLineChangeDialog::BusLineChangeDialog(std::function<QString(int)> text, QWidget *parent)
@@ -111,11 +108,24 @@ void BusLineChangeDialog::open(BusLineChangeKind kind, int count, int line)
     activateWindow();
 }
 
+std::optional<int> BusLineChangeDialog::valueOf(QComboBox *box, const QLabel *label)
+{
+    const QString typed = box->currentText();
+    if (const std::optional<int> value = fieldValue(typed.toStdString()))
+        return value;
+    // A text that is no number is said, and stays in its field for the user to mend.
+    Q_EMIT refused(windowTitle(), m_text(kNotANumber).arg(label->text(), typed));
+    box->setFocus();
+    return std::nullopt;
+}
+
 void BusLineChangeDialog::applyClicked()
 {
-    const std::optional<int> source = valueOf(m_source), target = valueOf(m_target), first = valueOf(m_first),
-                             last = valueOf(m_last);
-    if (!source || !target || !first || !last)
+    const std::optional<int> source = valueOf(m_source, m_sourceLabel);
+    const std::optional<int> target = source ? valueOf(m_target, m_targetLabel) : std::nullopt;
+    const std::optional<int> first = target ? valueOf(m_first, m_firstLabel) : std::nullopt;
+    const std::optional<int> last = first ? valueOf(m_last, m_lastLabel) : std::nullopt;
+    if (!last)
         return;
     const BusLineChangeRequest request{*source, *target, *first, *last};
     if (busLineChangeAccepted(request))

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -22,7 +23,9 @@ public:
 
     // Shows the dialog for the kind: lines preset to `line`, numbers 1..count.
     void open(BusLineChangeKind kind, int count, int line);
-    // The button: emits changeRequested when the values can be asked about; else nothing.
+    // The button: emits changeRequested when the values can be asked about. A field holding no
+    // number is refused (refused, its field focused, the typed text kept); a range the change
+    // cannot take does nothing.
     void applyClicked();
 
     BusLineChangeKind kind() const { return m_kind; }
@@ -34,8 +37,13 @@ public:
 
 Q_SIGNALS:
     void changeRequested(trackdraw::BusLineChangeKind kind, const trackdraw::BusLineChangeRequest &request);
+    // A typed value that is no number: the message to show; the dialog stays open.
+    void refused(const QString &title, const QString &text);
 
 private:
+    // The number the box holds, or nothing after refusing what it holds.
+    std::optional<int> valueOf(QComboBox *box, const QLabel *label);
+
     std::function<QString(int)> m_text;
     BusLineChangeKind m_kind = BusLineChangeKind::Blocks;
     QComboBox *m_source = nullptr;

@@ -1,5 +1,7 @@
 #include "DeleteSelectionDialog.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -35,6 +37,8 @@ DeleteSelectionDialog::DeleteSelectionDialog(QWidget *parent, const std::functio
     actLayout->addWidget(remove);
     layout->addWidget(act);
     setMinimumSize(160, 185);
+    // Its one button is its OK: Return on a box deletes with the boxes as ticked, Esc deletes nothing.
+    common::ui::answerKeys(this, remove);
 }
 
 BlockDeleteOptions DeleteSelectionDialog::options() const

@@ -2,6 +2,7 @@
 
 #include "trackdraw/EditorAddresses.h"
 
+#include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,7 @@ DetectorFlagWindow::DetectorFlagWindow(EditorDocument &document, std::function<Q
     layout->addWidget(m_table);
     layout->addLayout(bottom);
     connect(m_apply, &QPushButton::clicked, this, &DetectorFlagWindow::apply);
+    common::ui::answerKeys(this, m_apply);
 }
 
 uint8_t &DetectorFlagWindow::flag(int line, int address)

@@ -131,7 +131,6 @@ OkCancelRow okCancelRow(QDialog *dialog, const QString &ok, const QString &cance
 {
     OkCancelRow r;
     r.ok = new QPushButton(ok);
-    r.ok->setDefault(true);
     r.ok->setObjectName(QStringLiteral("ok"));
     r.cancel = new QPushButton(cancel);
     r.cancel->setObjectName(QStringLiteral("cancel"));
@@ -140,6 +139,7 @@ OkCancelRow okCancelRow(QDialog *dialog, const QString &ok, const QString &cance
     r.row->addWidget(r.ok);
     r.row->addWidget(r.cancel);
     QObject::connect(r.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    common::ui::answerKeys(dialog, r.ok);
     return r;
 }
 

@@ -52,7 +52,8 @@ QGroupBox *choiceBox(const QString &title, QRadioButton *first, QRadioButton *se
 QPixmap buttonFace(bool on, int32_t offColour, int32_t onColour, int size);
 
 // The row of OK and Cancel, at the right, of a dialog without learning: OK is the default
-// button, Cancel rejects the dialog. What OK does is the dialog's own.
+// button (Return in any field, or on another button, presses it; Esc closes the dialog),
+// Cancel rejects the dialog. What OK does is the dialog's own.
 struct OkCancelRow {
     QHBoxLayout *row = nullptr;
     QPushButton *ok = nullptr, *cancel = nullptr;

@@ -130,6 +130,8 @@ void EditorController::openBusLineChange(int kind)
     if (!m_busLineDialog) {
         m_busLineDialog = new BusLineChangeDialog([this](int n) { return text(n); }, m_window.get());
         connect(m_busLineDialog, &BusLineChangeDialog::changeRequested, this, &EditorController::changeBusLines);
+        connect(m_busLineDialog, &BusLineChangeDialog::refused, this,
+                [this](const QString &title, const QString &message) { m_prompts.information(title, message); });
     }
     const auto k = BusLineChangeKind(kind);
     const diagram::Layout &layout = m_document.layout();

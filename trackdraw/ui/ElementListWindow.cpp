@@ -4,6 +4,7 @@
 
 #include "trackdraw/EditorDocument.h"
 
+#include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,8 @@ ElementListWindow::ElementListWindow(const QString &name, const QString &printNa
 
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     connect(m_table, &common::ui::ListTable::rowClicked, this, [this](int index) { rowClicked(index); });
+    // A list has no default button: Return prints nothing, Esc closes the list.
+    common::ui::answerKeys(this, nullptr);
 }
 
 void ElementListWindow::setHeads(const QString &title, const std::vector<common::ui::ListColumn> &columns,

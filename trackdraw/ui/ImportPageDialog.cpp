@@ -1,5 +1,7 @@
 #include "ImportPageDialog.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -33,7 +35,7 @@ ImportPageDialog::ImportPageDialog(ImportSettings &settings, const std::function
         form->addRow(text(733 + int(i)), m_buses[i]);
     }
     auto *box = new QDialogButtonBox(this);
-    box->addButton(text(121), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = box->addButton(text(121), QDialogButtonBox::AcceptRole);
     box->addButton(text(124), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, [this] {
         store();
@@ -42,6 +44,7 @@ ImportPageDialog::ImportPageDialog(ImportSettings &settings, const std::function
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(box);
     setLayout(form);
+    common::ui::answerKeys(this, ok);
 }
 
 void ImportPageDialog::store()

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -73,13 +74,23 @@ TEST(DisplayEntryWindow, OkHandsOverNumberNameAndValue)
     struct Case {
         const char *number, *name;
         int expected;
-    } cases[] = {{"120", "", 120}, {"", "Gl1", 0}, {"x", "Gl1", 0}, {"-5", "", 0}};
+    } cases[] = {{"120", "", 120}, {"", "Gl1", 0}, {"x", "Gl1", -1}, {"-5", "", -1}};
     for (const Case &c : cases) {
+        const size_t before = entered.size();
         window.numberField()->setText(QString::fromLatin1(c.number));
         window.nameField()->setText(QString::fromLatin1(c.name));
         window.valueField()->setText(QStringLiteral("Abfahrt"));
         window.okButton()->click();
-        ASSERT_FALSE(entered.empty());
+        // A number field holding no number is refused with a message and enters nothing.
+        auto *refusal = window.findChild<QMessageBox *>();
+        if (c.expected < 0) {
+            EXPECT_EQ(entered.size(), before) << c.number;
+            ASSERT_NE(refusal, nullptr) << c.number;
+            delete refusal;
+            continue;
+        }
+        EXPECT_EQ(refusal, nullptr) << c.number;
+        ASSERT_EQ(entered.size(), before + 1);
         EXPECT_EQ(entered.back(), std::make_tuple(c.expected, QString::fromLatin1(c.name), QStringLiteral("Abfahrt")))
             << c.number;
     }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 
@@ -154,4 +155,29 @@ TEST_F(LocoBaseLink, ASlotThrottleNamesTheLocoItDrives)
     ASSERT_TRUE(typeLocoName(*program, QStringLiteral("V 100")));
     EXPECT_EQ(throttle->nameField()->text(), QStringLiteral("V 100"));
     throttle->close();
+}
+
+// Esc closes the throttle as its close box does: it says so (its registration ends) and goes;
+// Return on its buttons presses none of them.
+TEST_F(LocoBaseLink, EscClosesTheThrottleAndReturnPressesNoneOfItsButtons)
+{
+    ThrottleWindow *throttle = openSx1Throttle();
+    ASSERT_NE(throttle, nullptr);
+    ASSERT_TRUE(showFocused(*throttle));
+    int closed = 0;
+    QObject::connect(throttle, &ThrottleWindow::closed, [&] { ++closed; });
+    int clicked = 0;
+    for (QPushButton *b : throttle->findChildren<QPushButton *>()) {
+        if (!b->isVisible() || !b->isEnabled() || b->isCheckable() || b->focusPolicy() == Qt::NoFocus)
+            continue;
+        QObject::connect(b, &QPushButton::clicked, throttle, [&clicked] { ++clicked; });
+        b->setFocus();
+        ASSERT_TRUE(waitFor([&] { return b->hasFocus(); }));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")) && settle());
+        EXPECT_EQ(clicked, 0) << b->text().toStdString();
+    }
+    QPointer<ThrottleWindow> gone = throttle;
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -79,11 +80,7 @@ LocoWindow::LocoWindow(LinkState &state, RequestGate &gate, platform::Clock &clo
 
     auto *buttons = new QHBoxLayout;
     m_register = new QPushButton(QStringLiteral("anmelden"), this);
-    m_register->setDefault(true);
     m_release = new QPushButton(QStringLiteral("abmelden"), this);
-    m_release->setAutoDefault(false);
-    m_stop->setAutoDefault(false);
-    m_power->setAutoDefault(false);
     buttons->addWidget(m_register);
     buttons->addWidget(m_release);
     layout->addLayout(buttons);
@@ -102,6 +99,9 @@ LocoWindow::LocoWindow(LinkState &state, RequestGate &gate, platform::Clock &clo
     connect(m_direction, &QCheckBox::clicked, this, &LocoWindow::directionClicked);
     connect(m_stop, &QPushButton::clicked, this, &LocoWindow::emergencyStop);
     connect(m_power, &QPushButton::clicked, this, &LocoWindow::powerClicked);
+    // Return registers the loco typed; Esc closes as the close box does, asking about the
+    // locos still registered.
+    common::ui::answerKeys(this, m_register);
 }
 
 void LocoWindow::toggleFor(int slot)
@@ -183,15 +183,17 @@ void LocoWindow::setPowerPressed(bool on)
 
 void LocoWindow::closeWithQuestion()
 {
+    close();
+}
+
+void LocoWindow::askToRelease()
+{
     if (!m_state.registeredSlots().empty() && !m_state.linkDown &&
         m_services.ask(QStringLiteral("Abmelden"),
                        QStringLiteral("Es sind noch Loks angemeldet.\nSollen diese abgemeldet werden?   "))) {
         releaseAllSlots();
         m_state.clearRegisteredSlots();
     }
-    m_closing = true;
-    close();
-    m_closing = false;
 }
 
 void LocoWindow::releaseAllSlots()
@@ -211,12 +213,11 @@ void LocoWindow::releaseAllSlots()
 
 void LocoWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_closing) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    closeWithQuestion();
+    // Every way of closing (the loco button, the close box, Esc) asks about the registered
+    // locos first. The question is asked within the close: a second close() from here would
+    // be ignored while this one runs.
+    askToRelease();
+    QDialog::closeEvent(event);
 }
 
 bool LocoWindow::prepareLoco(int address, uint8_t format)

@@ -53,6 +53,9 @@ public:
     // Releases every slot of the list by the request rule, waiting for those set at once
     // (no longer once the session is ending).
     void releaseAllSlots();
+    // Asks whether to release the slots this program holds (none asked while the link is
+    // down) and releases them on yes.
+    void askToRelease();
 
     // For tests and the window's own wiring.
     QLineEdit *addressField() const { return m_address; }
@@ -107,7 +110,6 @@ private:
 
     int m_lastSpeedSent = -1;
     FunctionBoxes m_boxes = FunctionBoxes::All;
-    bool m_closing = false;
     QTimer m_thaw;            // shows the slot once the panel's freeze is over
     int m_deferredSlot = -1;
 };
