@@ -91,20 +91,26 @@ TEST_F(LocoKeys, EscAndTheCloseBoxCloseItAskingAboutRegisteredLocos)
     controller->state().registrationConfirmed(3, LocoAddressBytes {}, 0);
     for (const char *way : { "Esc", "close box" }) {
         SCOPED_TRACE(way);
-        asked.clear();
-        if (!loco->isVisible())
-            controller->window()->locoButton()->click();
-        ASSERT_TRUE(ri::showFocused(*loco));
-        loco->addressField()->setFocus();
-        ASSERT_TRUE(ri::waitFor([&] { return loco->addressField()->hasFocus(); }));
-        // No port is open: the link counts as up for the question.
-        controller->state().linkDown = false;
-        if (std::string(way) == "Esc")
-            ASSERT_TRUE(ri::pressKeys(QStringLiteral("Escape")));
-        else
-            ASSERT_TRUE(ri::askToClose(*loco));
-        EXPECT_TRUE(ri::waitFor([&] { return !loco->isVisible(); }));
-        EXPECT_TRUE(controller->window()->isVisible());
+        // No port is open: the link counts as up for the question. The link's own retries may
+        // report it down again meanwhile (no question is due then): such a try is repeated.
+        bool linkStayedUp = false;
+        for (int attempt = 0; attempt < 5 && !linkStayedUp; ++attempt) {
+            asked.clear();
+            if (!loco->isVisible())
+                controller->window()->locoButton()->click();
+            ASSERT_TRUE(ri::showFocused(*loco));
+            loco->addressField()->setFocus();
+            ASSERT_TRUE(ri::waitFor([&] { return loco->addressField()->hasFocus(); }));
+            controller->state().linkDown = false;
+            if (std::string(way) == "Esc")
+                ASSERT_TRUE(ri::pressKeys(QStringLiteral("Escape")));
+            else
+                ASSERT_TRUE(ri::askToClose(*loco));
+            EXPECT_TRUE(ri::waitFor([&] { return !loco->isVisible(); }));
+            EXPECT_TRUE(controller->window()->isVisible());
+            linkStayedUp = !asked.empty() || !controller->state().linkDown;
+        }
+        ASSERT_TRUE(linkStayedUp) << "the link never stayed up for a try";
         EXPECT_EQ(asked.size(), 1);
     }
 }
