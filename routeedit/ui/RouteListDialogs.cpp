@@ -40,8 +40,10 @@ DeletePartsDialog::DeletePartsDialog(const TextLookup &text, QWidget *parent) : 
     connect(remove, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(220);
-    // Return deletes the ticked parts wherever the focus is; Esc deletes nothing.
+    // Return deletes the ticked parts, but not from a focused Cancel: deleting is not undone,
+    // so there Return cancels. Esc deletes nothing.
     common::ui::answerKeys(this, remove);
+    common::ui::returnPresses(cancel, cancel);
 }
 
 DeleteParts DeletePartsDialog::parts() const

@@ -110,8 +110,8 @@ TEST(RouteEditDialogKeys, TheElementDialogTakesTheTypedValueOnReturnAndNothingOn
     }
 }
 
-// The parts to delete: Space unticks the first box, and Return anywhere (also on Cancel) deletes
-// with the boxes as ticked; Esc deletes nothing.
+// The parts to delete: Space unticks the first box, and Return on a box deletes with the boxes
+// as ticked; Return on a focused Cancel and Esc delete nothing.
 TEST(RouteEditDialogKeys, TheDeletePartsDialogDeletesOnReturnAndNothingOnEsc)
 {
     auto cancel = [](QDialog *d) -> QWidget * {
@@ -122,7 +122,7 @@ TEST(RouteEditDialogKeys, TheDeletePartsDialogDeletesOnReturnAndNothingOnEsc)
     };
     const Way ways[] = {
         { "Return on a box", nullptr, "Return", true },
-        { "Return on Cancel", cancel, "Return", true },
+        { "Return on Cancel", cancel, "Return", false },
         { "Esc", nullptr, "Escape", false },
     };
     for (const Way &way : ways) {
