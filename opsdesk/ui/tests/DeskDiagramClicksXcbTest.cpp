@@ -122,6 +122,9 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
 // other, are drawn whole and apart, and a click in each works that button.
 TEST_F(DeskDiagramClicksXcbTest, TurntableSquaresStayApartAtLargeButtonSizes)
 {
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window, for the busy refusals
+    ASSERT_TRUE(showFocused(*window));
     const diagram::Turntable table = whilePaused(*desk, [&] { return desk->core().layout().turntables[1]; });
     ASSERT_GT(table.x, 0);
     diagram::ui::DiagramView *view = desk->diagram().view();
@@ -136,6 +139,14 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableSquaresStayApartAtLargeButtonSizes)
         for (int k = 0; k < 5; ++k)
             desk->core().layout().buttons[size_t(diagram::turntableButton(1, k))].state = 0;
         image.set(t.busLine, t.address, 0x40 | 10);
+    };
+    const std::string busy = "Drehscheibe 1/" + std::to_string(int(table.address)) + " ist noch aktiv";
+    auto refusals = [&] {
+        const std::string lines = logWindowLines();
+        size_t count = 0;
+        for (size_t at = lines.find(busy); at != std::string::npos; at = lines.find(busy, at + 1))
+            ++count;
+        return count;
     };
     for (const int size : {16, 22}) {
         SCOPED_TRACE("button size " + std::to_string(size));
@@ -168,15 +179,26 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableSquaresStayApartAtLargeButtonSizes)
             drawn.push_back(square);
             centres.push_back(*centre);
         }
+        // The command an earlier click queued may show the turntable busy again once it goes
+        // out: that click is refused with the log's line, and the turntable is set standing
+        // and clicked once more, until the click works its button.
         for (int i = 2; i <= 4; ++i) {
             SCOPED_TRACE("click on button " + std::to_string(i));
             const int button = diagram::turntableButton(1, i);
-            whilePaused(*desk, standStill);
-            ASSERT_TRUE(clickAt(view->canvas(), centres[size_t(i - 2)]));
-            EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+            auto worked = [&] {
                 const auto &t = desk->core().layout().turntables[1];
                 return i == 2 ? t.pressedButton == button : t.targetPosition == (i == 3 ? 11 : 9);
-            }, 10000));
+            };
+            bool answered = false;
+            for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
+                whilePaused(*desk, standStill);
+                const size_t refusedBefore = refusals();
+                ASSERT_TRUE(clickAt(view->canvas(), centres[size_t(i - 2)]));
+                ASSERT_TRUE(waitFor([&] { return whilePaused(*desk, worked) || refusals() > refusedBefore; }, 10000))
+                    << "no answer to a click at " << centres[size_t(i - 2)].x() << ", " << centres[size_t(i - 2)].y();
+                answered = whilePaused(*desk, worked);
+            }
+            EXPECT_TRUE(answered) << "every click was refused as busy";
         }
     }
 }
