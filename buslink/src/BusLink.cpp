@@ -310,8 +310,6 @@ void BusLink::awaitShown(const BusWrite &w, int decided)
         c.lossLogged = false;
     }
     c.asked = w;
-    c.sentMs = m_clock.nowMs();
-    c.lastRead = -1;
     const int port = m_lines[size_t(w.line)].comPort;
     const InterfaceKind kind = isValidComPort(port) ? m_portState[size_t(port)].kind : InterfaceKind::None;
     c.reported = kind == InterfaceKind::Mc2004 || kind == InterfaceKind::Slx852;
@@ -343,10 +341,6 @@ int BusLink::takeShown(int line, int address, int value, Reading reading)
     if (it == m_shownChecks.end())
         return value;
     ShownCheck &c = it->second;
-    if (reading == Reading::Read) {
-        c.lastRead = value & 0xFF;
-        c.lastReadMs = m_clock.nowMs();
-    }
     // Only the turnouts the layout has now: a layout opened since keeps the stops it is owed.
     c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
     const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
@@ -431,7 +425,6 @@ void BusLink::judgeAtSending(BusWrite &w)
     // entered one: such a signal goes out at stop. The image and the objects on the byte
     // follow the value sent, or with newer writes of the byte waiting, the latest of them (a
     // write evaluated at its sending is evaluated with it there).
-    judgeCarriedThrows(w);
     std::vector<GateAnswer> refused;
     const int value = m_evaluator->valueToSend(w, refused) & 0xFF;
     for (const GateAnswer &answer : refused)
@@ -463,32 +456,6 @@ void BusLink::judgeAtSending(BusWrite &w)
         evaluate(w.line, w.address, latest);
         storeEvaluated(w.line, w.address, latest, false);
     }
-}
-
-void BusLink::judgeCarriedThrows(BusWrite &w) const
-{
-    if (!w.echoLock || !isValidLine(w.line) || !isValidAddress(w.address))
-        return;
-    const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address);
-    if (it == m_shownChecks.end())
-        return;
-    const ShownCheck &c = it->second;
-    if (c.reported || c.lastRead < 0 || c.lastReadMs < c.sentMs + kEchoLockMs)
-        return;
-    // The earlier write's throws the bus does not show, which this write carries as that
-    // write sent them without deciding them itself.
-    const int carried = (c.lastRead ^ c.expected) & c.turnoutBits & ~(w.value ^ c.expected) & ~(w.value ^ w.valueBefore)
-        & 0xFF;
-    if (carried == 0)
-        return;
-    w.valueBefore = (w.valueBefore & ~carried) | (c.lastRead & carried);
-    int left = carried;
-    for (const BusWrite::EarlierDecision &d : c.deciders)
-        if (d.bits & left) {
-            w.earlier.insert(w.earlier.begin(), d);
-            w.earlier.front().bits &= left;
-            left &= ~d.bits;
-        }
 }
 
 void BusLink::WriteLocoByte(int address, int value)
