@@ -328,6 +328,47 @@ int BusEvaluator::signalBitsAtStop(int line, int address, int value) const
     return bits & 0xFF;
 }
 
+BusEvaluator::ThrowJudgement BusEvaluator::judgeThrow(const InterlockingGate &gate, const BusWrite &write, int mask,
+                                                     int turnout, int value) const
+{
+    const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
+    const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
+    const std::string &requester = earlier ? earlier->requester : write.requester;
+    const GateRequester asked =
+        earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
+    GateRequester who = gate.rightsNow(asked);
+    // The operator's throw under the train that stood there at the queueing (Shift) keeps
+    // that decision; a route's hold since is judged all the same.
+    who.shift = requester.empty() && (occupied & mask);
+    ThrowJudgement judged{gate.mayThrowTurnout(turnout, who), who.route, 0};
+    if (!judged.answer.allowed()) {
+        const diagram::Turnout *t = at(m_layout.turnouts, turnout);
+        const int position = t ? diagram::turnoutPositionFromBit(*t, (value & mask) != 0, m_settings.drehen) : 0;
+        judged.relying = routeSettingTurnout(m_layout, gate, turnout, position);
+        if (judged.relying > 0 && judged.relying != who.route)
+            judged.answer = gate.mayThrowTurnout(
+                turnout, sendingRequest(m_layout.routes[size_t(judged.relying)].requester, judged.relying));
+    }
+    return judged;
+}
+
+int BusEvaluator::refusedThrowBits(const BusWrite &write, int bits) const
+{
+    if (!isValidLine(write.line) || write.address < 1 || write.address > diagram::HighestObjectAddress)
+        return 0;
+    const InterlockingGate gate(m_layout);
+    int refusedBits = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const int mask = 1 << bit;
+        if (!(bits & mask))
+            continue;
+        for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit))
+            if (e.kind == KindTurnout && !judgeThrow(gate, write, mask, e.number, write.value).answer.allowed())
+                refusedBits |= mask;
+    }
+    return refusedBits;
+}
+
 int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)
 {
     int value = write.value & 0xFF;
@@ -353,41 +394,21 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     };
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
-        const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
-        const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
-        const std::string &requester = earlier ? earlier->requester : write.requester;
-        const GateRequester asked =
-            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
-        GateRequester who = gate.rightsNow(asked);
         if (!((before ^ value) & mask) || (write.locoStopBits & mask))
             continue;
-        // The operator's throw under the train that stood there at the queueing (Shift) keeps
-        // that decision; a route's hold since is judged all the same.
-        who.shift = requester.empty() && (occupied & mask);
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;
-            diagram::Turnout *t = at(m_layout.turnouts, e.number);
-            auto positionOf = [&](int byte) {
-                return t ? diagram::turnoutPositionFromBit(*t, (byte & mask) != 0, m_settings.drehen) : 0;
-            };
-            GateAnswer answer = gate.mayThrowTurnout(e.number, who);
-            int relying = 0;
-            if (!answer.allowed()) {
-                relying = routeSettingTurnout(m_layout, gate, e.number, positionOf(value));
-                if (relying > 0 && relying != who.route)
-                    answer = gate.mayThrowTurnout(
-                        e.number, sendingRequest(m_layout.routes[size_t(relying)].requester, relying));
-            }
-            if (answer.allowed())
+            const ThrowJudgement judged = judgeThrow(gate, write, mask, e.number, value);
+            if (judged.answer.allowed())
                 continue;
             value = (value & ~mask) | (before & mask);
             // The turnout stays commanded where the station keeps it.
-            if (t)
-                t->commandedPosition = int8_t(positionOf(before));
-            refused.push_back(answer);
-            takeBack(who.route, answer);
-            takeBack(relying, answer);
+            if (diagram::Turnout *t = at(m_layout.turnouts, e.number))
+                t->commandedPosition = int8_t(diagram::turnoutPositionFromBit(*t, (before & mask) != 0, m_settings.drehen));
+            refused.push_back(judged.answer);
+            takeBack(judged.route, judged.answer);
+            takeBack(judged.relying, judged.answer);
             break;
         }
     }

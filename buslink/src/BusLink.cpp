@@ -310,6 +310,8 @@ void BusLink::awaitShown(const BusWrite &w, int decided)
         c.lossLogged = false;
     }
     c.asked = w;
+    c.sentMs = m_clock.nowMs();
+    c.lastRead = -1;
     const int port = m_lines[size_t(w.line)].comPort;
     const InterfaceKind kind = isValidComPort(port) ? m_portState[size_t(port)].kind : InterfaceKind::None;
     c.reported = kind == InterfaceKind::Mc2004 || kind == InterfaceKind::Slx852;
@@ -341,6 +343,10 @@ int BusLink::takeShown(int line, int address, int value, Reading reading)
     if (it == m_shownChecks.end())
         return value;
     ShownCheck &c = it->second;
+    if (reading == Reading::Read) {
+        c.lastRead = value & 0xFF;
+        c.lastReadMs = m_clock.nowMs();
+    }
     // Only the turnouts the layout has now: a layout opened since keeps the stops it is owed.
     c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
     const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
@@ -407,8 +413,12 @@ void BusLink::queueResends()
         w.requester = c.asked.requester;
         w.route = c.asked.route;
         w.occupiedTurnoutBits = c.asked.occupiedTurnoutBits;
+        // Each bit is judged again as it was decided: by whom, and with the turnouts that were
+        // occupied then (a throw decided over a free block is not the operator's Shift because
+        // the latest write of the byte was queued under a train).
         for (const BusWrite::EarlierDecision &d : c.deciders)
-            if (d.requester != w.requester || d.route != w.route)
+            if (d.requester != w.requester || d.route != w.route || d.occupiedTurnoutBits != w.occupiedTurnoutBits
+                || d.byRoute != (w.originTag == OriginRoute && w.route > 0))
                 w.earlier.push_back(d);
         w.stopsSignal = c.stopBits != 0;
         w.stopBits = c.stopBits;
@@ -425,6 +435,7 @@ void BusLink::judgeAtSending(BusWrite &w)
     // entered one: such a signal goes out at stop. The image and the objects on the byte
     // follow the value sent, or with newer writes of the byte waiting, the latest of them (a
     // write evaluated at its sending is evaluated with it there).
+    judgeCarriedThrows(w);
     std::vector<GateAnswer> refused;
     const int value = m_evaluator->valueToSend(w, refused) & 0xFF;
     for (const GateAnswer &answer : refused)
@@ -456,6 +467,62 @@ void BusLink::judgeAtSending(BusWrite &w)
         evaluate(w.line, w.address, latest);
         storeEvaluated(w.line, w.address, latest, false);
     }
+}
+
+void BusLink::judgeCarriedThrows(BusWrite &w) const
+{
+    if (!w.echoLock || !isValidLine(w.line) || !isValidAddress(w.address))
+        return;
+    const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address);
+    if (it == m_shownChecks.end())
+        return;
+    const ShownCheck &c = it->second;
+    if (c.reported || c.lastRead < 0 || c.lastReadMs < c.sentMs + kEchoLockMs)
+        return;
+    // The bus, read after the last write's echo lock, shows where the byte's turnouts lie: this
+    // write moves one wherever it differs from that reading, and a throw it is refused falls
+    // back to that reading, never to an earlier write's value the bus does not show.
+    const int carried = (c.lastRead ^ c.expected) & c.turnoutBits & ~(w.value ^ c.expected) & ~(w.value ^ w.valueBefore)
+        & 0xFF;
+    const int turnouts = m_evaluator ? m_evaluator->turnoutBits(w.line, w.address) & 0xFF : c.turnoutBits;
+    w.valueBefore = (w.valueBefore & ~turnouts) | (c.lastRead & turnouts);
+    // The earlier write's throws the bus does not show, which this write carries as that write
+    // sent them without deciding them itself, are judged for whoever decided them.
+    int left = carried;
+    for (const BusWrite::EarlierDecision &d : c.deciders)
+        if (d.bits & left) {
+            w.earlier.insert(w.earlier.begin(), d);
+            w.earlier.front().bits &= left;
+            left &= ~d.bits;
+        }
+}
+
+bool BusLink::waitsForThrowShown(const BusWrite &w) const
+{
+    if (!w.echoLock || w.stopsSignal || w.locoStopBits != 0 || !isValidLine(w.line) || !isValidAddress(w.address))
+        return false;
+    const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address);
+    if (it == m_shownChecks.end())
+        return false;
+    const ShownCheck &c = it->second;
+    if (c.reported || c.lossLogged || c.turnoutBits == 0)
+        return false;
+    const int64_t lockEnd = c.sentMs + kEchoLockMs;
+    if ((c.lastRead >= 0 && c.lastReadMs >= lockEnd) || m_clock.nowMs() >= lockEnd + kThrowShownWaitMs || !m_evaluator)
+        return false;
+    // Only where it matters: a turnout whose bit the write carries as the last write sent it is
+    // judged for whoever decided that throw, one it sends back for whoever decided this write's
+    // bit; where either would be refused now, the station must first show where it lies.
+    BusWrite probe = w;
+    const int carried = c.turnoutBits & ~(w.value ^ c.expected) & ~(w.value ^ w.valueBefore) & 0xFF;
+    int left = carried;
+    for (const BusWrite::EarlierDecision &d : c.deciders)
+        if (d.bits & left) {
+            probe.earlier.insert(probe.earlier.begin(), d);
+            probe.earlier.front().bits &= left;
+            left &= ~d.bits;
+        }
+    return m_evaluator->refusedThrowBits(probe, c.turnoutBits) != 0;
 }
 
 void BusLink::WriteLocoByte(int address, int value)
@@ -963,7 +1030,7 @@ void BusLink::SendQueuedBusWrite()
     BusWrite w;
     if (!m_writes.takeFrontIf([&](const BusWrite &x) {
             const int p = portOf(x);
-            return kindOf(p) != InterfaceKind::Station || m_portState[size_t(p)].handle == 0;
+            return (kindOf(p) != InterfaceKind::Station || m_portState[size_t(p)].handle == 0) && !waitsForThrowShown(x);
         }, w))
         return;
     writeSent(w);

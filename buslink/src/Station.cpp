@@ -174,7 +174,7 @@ bool BusLink::sendStationWrite(int p, bool stopOnly)
     while (m_writes.takeFrontIf(
         [&](const BusWrite &x) {
             // A write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame.
-            return stationLine(x) && (!stopOnly || BusWriteQueue::isStop(x));
+            return stationLine(x) && (!stopOnly || BusWriteQueue::isStop(x)) && !waitsForThrowShown(x);
         },
         w)) {
         writeSent(w);

@@ -480,6 +480,7 @@ public:
         m_watch.goingOut(write.line, write.address, write.value, value, &asker, write.queuedOrder);
         return value;
     }
+    int refusedThrowBits(const BusWrite &write, int bits) const override { return m_inner.refusedThrowBits(write, bits); }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
     int signalBitsSharing(int line, int address, int bits) const override { return m_inner.signalBitsSharing(line, address, bits); }
     int turnoutBits(int line, int address) const override { return m_inner.turnoutBits(line, address); }

@@ -3,6 +3,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BlockRelease.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslink/InterlockingGate.h"
 #include "buslink/LinkHosts.h"
 #include "buslink/TractionSets.h"
 
@@ -79,6 +80,7 @@ public:
     // Every signal on the byte the write clears is asked of the interlocking gate again (a
     // write that stops a signal goes as it is); one it refuses now goes at stop.
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;
+    int refusedThrowBits(const BusWrite &write, int bits) const override;
     int occupiedTurnoutBits(int line, int address) const override;
     int signalBitsSharing(int line, int address, int bits) const override;
     int turnoutBits(int line, int address) const override;
@@ -112,6 +114,14 @@ public:
     std::string objectText(const AddressAssignment &e, int line, int address, int value) const;
 
 private:
+    // Throwing a turnout of the write's byte at its sending, judged for whoever decided the bit:
+    // the gate's answer, the route that asked, and the route that relies on the throw.
+    struct ThrowJudgement {
+        GateAnswer answer;
+        int route = 0;
+        int relying = 0;
+    };
+    ThrowJudgement judgeThrow(const InterlockingGate &gate, const BusWrite &write, int mask, int turnout, int value) const;
     enum class Flow {
         Continue,         // next entry
         LastBit,          // finish this bit's entries, then stop the walk (network message sent)

@@ -233,6 +233,9 @@ private:
         int tries = 0;         // times sent again
         bool lossLogged = false;
         bool reported = false; // its port reports changes only: no reading confirms it
+        int64_t sentMs = 0;    // when the latest write of the byte was sent
+        int lastRead = -1;     // the latest reading of the byte (-1: none since that write)
+        int64_t lastReadMs = 0;
         BusWrite asked;        // whom a write sent again is for: the latest write's asker
         // Who decided which of the bits, with the turnouts occupied at their queueing.
         std::vector<BusWrite::EarlierDecision> deciders;
@@ -245,6 +248,17 @@ private:
     // controller's change).
     enum class Reading { Read, Report };
     void awaitShown(const BusWrite &write, int decided);
+    // A write goes out over the throws of an earlier write of its byte that the bus, read
+    // after their echo lock, does not show (lost, or not yet noticed as lost while this write
+    // waited): those bits are judged at its sending for whoever decided them, from the byte
+    // the bus shows.
+    void judgeCarriedThrows(BusWrite &write) const;
+    // Whether the write waits for the reading that tells whether the station took the throws of
+    // the byte's last write: until then either value of such a bit could move its turnout under
+    // a train that entered since, where the gate would refuse that throw now (a write that stops
+    // a signal or a loco never waits). The wait ends with the first reading after that write's
+    // echo lock, at most kThrowShownWaitMs after the lock.
+    bool waitsForThrowShown(const BusWrite &write) const;
     // The reading as it is taken: the bits its byte's check still waits for as sent.
     int takeShown(int line, int address, int value, Reading reading);
     // Queues the writes the readings found lost; forgets the checks of a pushing interface's

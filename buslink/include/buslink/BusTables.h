@@ -20,6 +20,9 @@ constexpr int kComPorts = 8;      // COM 1..8
 constexpr int kStationPowerAddress = 127;
 constexpr int kSystemFormatAddress = 110;
 constexpr int64_t kEchoLockMs = 200;
+// How long past its echo lock a write of a byte waits for the reading that shows whether the
+// byte's last write's throws arrived.
+constexpr int64_t kThrowShownWaitMs = 5000;
 
 inline bool isValidLine(int line) { return line >= 0 && line < kBusLines; }
 inline bool isValidAddress(int address) { return address >= 0 && address < kAddressSlots; }

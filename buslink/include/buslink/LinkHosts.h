@@ -31,6 +31,9 @@ public:
     // become unsafe while it waited (a train entered a block a signal it clears guards); the
     // program puts such a signal's bits at stop and adds the reason to refused.
     virtual int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) { return write.value; }
+    // Of `bits`, those whose turnout the write could not throw now for whoever decided the bit,
+    // as valueToSend judges them; nothing changes.
+    virtual int refusedThrowBits(const BusWrite &write, int bits) const { return 0; }
     // A write being queued: the bits of the byte whose turnout lies in an occupied block now.
     virtual int occupiedTurnoutBits(int line, int address) const { return 0; }
     // The bits of the byte's signals that use any of `bits` (a signal's aspect reads all of them).
