@@ -27,6 +27,7 @@ const char *kindName(Kind k)
 
 constexpr int kSignalAddress = 20;
 constexpr int kTurnoutAddress = 12;
+constexpr int kBlockAddress = 14;
 // Signal 1 (two bits, 1:20 bits 1-2) at HP1 and signal 2 (one bit, 1:20 bit 4) at proceed.
 constexpr int kBothProceed = 0b00001001;
 constexpr int kSignalBits = 0b00001011;
@@ -46,7 +47,10 @@ struct LossRig : RouteRig {
         Fixture f;
         f.signal(1, 3, 1, kSignalAddress, 1, "A");
         f.signal(2, 1, 1, kSignalAddress, 4, "B");
-        f.turnout(1, 1, kTurnoutAddress, 1, "W1");
+        // W1 lies in block 1; W2, on W1's byte, in no block.
+        f.block(1, 1, kBlockAddress, 1, "B1");
+        f.turnout(1, 1, kTurnoutAddress, 1, "W1").block = 1;
+        f.turnout(2, 1, kTurnoutAddress, 2, "W2");
         load(f.layout);
         auto loses = [this](int address, int value) {
             received[address].push_back(value);
@@ -228,5 +232,34 @@ TEST(WriteShown, ALostThrowIsSentAgainWhileTheBusShowsTheOldPosition)
         EXPECT_TRUE(rig.passes(100, [&] { return t.shownPosition == 1; })) << "the record took the old position";
         EXPECT_EQ(rig.received[kTurnoutAddress].size(), 2u);
         EXPECT_EQ(rig.farByte(kTurnoutAddress) & 1, 1) << "the throw did not arrive";
+    }
+}
+
+// The operator's throw of W1 is lost; a train enters W1's block before the bus could show the
+// loss; then W2, on the same byte, is thrown. W2's write carries W1's lost throw: it goes out
+// only once the bus shows where W1 lies, and never moves W1 under the train, neither does the
+// lost throw's own repetition. W2 is thrown all the same.
+TEST(WriteShown, ALostThrowCarriedByALaterWriteNeverMovesTheTurnoutUnderATrain)
+{
+    for (const Kind kind : {Kind::Station, Kind::Polled}) {
+        SCOPED_TRACE(kindName(kind));
+        LossRig rig(kind);
+        ASSERT_EQ(rig.layout.turnouts[1].shownPosition, 0);
+        rig.dropAddress = kTurnoutAddress;
+        rig.drop = 1;
+        ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick));
+        rig.passes(1);
+        ASSERT_EQ(rig.received[kTurnoutAddress].size(), 1u) << "the throw went out";
+        // The train: the desk takes the occupancy within the throw's echo lock.
+        rig.otherController(kBlockAddress, 1);
+        ASSERT_FALSE(rig.passes(15, [&] { return !diagram::blockStateOccupied(rig.layout.blocks[1].state); }))
+            << "the occupancy was not taken";
+        ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnout(2, 1, OriginClick));
+        rig.passes(100);
+        for (const int v : rig.received[kTurnoutAddress])
+            if (v != rig.received[kTurnoutAddress].front())
+                EXPECT_EQ(v & 1, 0) << "W1 thrown under the train by " << v;
+        EXPECT_EQ(rig.farByte(kTurnoutAddress) & 1, 0) << "W1 moved under the train";
+        EXPECT_EQ(rig.farByte(kTurnoutAddress) & 2, 2) << "W2 was not thrown";
     }
 }
