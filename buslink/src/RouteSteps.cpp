@@ -69,16 +69,6 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     if (!r || r->dueTick >= m_ctx.clock.nowMs())
         return;
     auto &list = m_ctx.layout.activationElements;
-    // What the route let go behind its train is no longer its own: an activation that runs again
-    // from its first element (the layout loaded while it was being set) passes it by, rather than
-    // take a block back, or throw a turnout, behind the train.
-    while (r->activationCursor >= 1 && size_t(r->activationCursor) <= list.size()
-           && list[size_t(r->activationCursor) - 1].route == route) {
-        const diagram::RouteElement &e = list[size_t(r->activationCursor) - 1];
-        if (!gate().routeLetGo(route, e.kind, int16_t(e.element)))
-            break;
-        interlocking().setActivationCursor(*r, r->activationCursor + 1);
-    }
     if (const int32_t c = r->activationCursor; c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route
         && waitsForTurnoutFeedback(route, list[size_t(c) - 1]))
         return;

@@ -141,9 +141,11 @@ public:
             // Taken again for the same requester (a block freed by hand meanwhile), or a block
             // handed on to it by another route of the requester that was released, also while
             // it is being released itself; not what the route gave back behind its train, which
-            // is its requester's by other means.
+            // is its requester's by other means, unless its activation runs again after the
+            // layout was loaded (it takes its blocks anew from its first element).
             for (const auto &e : m_checkLists[size_t(r)])
-                if (holder(e.kind, e.element) == route.requester && !m_passage.behindTrain(l, r, e.kind, e.element)
+                if (holder(e.kind, e.element) == route.requester
+                    && (!m_passage.behindTrain(l, r, e.kind, e.element) || m_passage.restarted(r))
                     && (route.state <= RouteSetTimetable
                         || (e.kind == diagram::KindBlock && l.blocks[size_t(e.element)].route == r)))
                     owned.insert({ e.kind, e.element });

@@ -137,11 +137,6 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
             } else if (at == BlockAtSave::HeldByTheRoute) {
                 EXPECT_EQ(b.state, given ? 0 : 2);
                 EXPECT_EQ(b.requestLoco, given ? "" : routeName);
-            } else if (state != RouteRequestedManual && state != RouteRequestedTimetable) {
-                // Given back behind its train: an activation run again from its start passes
-                // it by and leaves it free.
-                EXPECT_EQ(int(b.state), 0);
-                EXPECT_EQ(b.requestLoco, "");
             }
         }
     kvtest::removeTempFolder(folder);

@@ -823,6 +823,9 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         core.addressIndex().rebuildSignalLinks(layout);
         if (saved)
             core.readOperatingState();
+        for (int r = 1; r <= kRoutes; ++r)
+            if (const int state = layout.routes[size_t(r)].state; state == RouteActivatingManual || state == RouteActivatingTimetable)
+                passage.activationRestarted(r);
         // A block is reserved only for a route that holds what it names, for its requester.
         for (int n = 1; n <= kBlocks; ++n) {
             const diagram::Block &b = layout.blocks[size_t(n)];

@@ -75,6 +75,18 @@ public:
     // Whether the route gave the object up since its check: a block it was seen not to hold, a
     // turnout in such a block, a signal that names such a block.
     bool gaveUp(const diagram::Layout &layout, int route, int kind, int number) const;
+    // The layout was loaded while the route was being set: its activation runs again from its
+    // first element and may take for its requester again a block its train passed before.
+    void activationRestarted(int route)
+    {
+        if (const auto it = m_routes.find(route); it != m_routes.end())
+            it->second.restarted = true;
+    }
+    bool restarted(int route) const
+    {
+        const auto it = m_routes.find(route);
+        return it != m_routes.end() && it->second.restarted;
+    }
 
 private:
     struct Seen {
@@ -83,6 +95,7 @@ private:
         std::vector<int> occupied; // blocks of its check list the train was seen in
         std::vector<int> passed;   // of those, the ones that went free since
         std::vector<int> gaveUp;   // blocks of its check list seen not held for its requester
+        bool restarted = false;    // its activation runs again after the layout was loaded
     };
     std::map<int, Seen> m_routes;
 };
