@@ -336,6 +336,8 @@ bool BusLink::writesUnshown() const
 
 int BusLink::takeShown(int line, int address, int value, Reading reading)
 {
+    if (reading == Reading::Read && isValidLine(line))
+        m_lineReadMs[size_t(line)] = m_clock.nowMs();
     if (m_shownChecks.empty())
         return value;
     const int key = line * kAddressSlots + address;
@@ -508,7 +510,8 @@ bool BusLink::waitsForThrowShown(const BusWrite &w) const
     if (c.reported || c.lossLogged || c.turnoutBits == 0)
         return false;
     const int64_t lockEnd = c.sentMs + kEchoLockMs;
-    if ((c.lastRead >= 0 && c.lastReadMs >= lockEnd) || m_clock.nowMs() >= lockEnd + kThrowShownWaitMs || !m_evaluator)
+    if ((c.lastRead >= 0 && c.lastReadMs >= lockEnd) || m_clock.nowMs() >= lockEnd + kThrowShownWaitMs || !m_evaluator
+        || m_lineReadMs[size_t(w.line)] < c.sentMs)
         return false;
     // Only where it matters: a turnout whose bit the write carries as the last write sent it is
     // judged for whoever decided that throw, one it sends back for whoever decided this write's
@@ -1030,8 +1033,8 @@ void BusLink::SendQueuedBusWrite()
     BusWrite w;
     if (!m_writes.takeFrontIf([&](const BusWrite &x) {
             const int p = portOf(x);
-            return (kindOf(p) != InterfaceKind::Station || m_portState[size_t(p)].handle == 0) && !waitsForThrowShown(x);
-        }, w))
+            return kindOf(p) != InterfaceKind::Station || m_portState[size_t(p)].handle == 0;
+        }, w, [this](const BusWrite &x) { return waitsForThrowShown(x); }))
         return;
     writeSent(w);
     int L = w.line;

@@ -174,9 +174,9 @@ bool BusLink::sendStationWrite(int p, bool stopOnly)
     while (m_writes.takeFrontIf(
         [&](const BusWrite &x) {
             // A write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame.
-            return stationLine(x) && (!stopOnly || BusWriteQueue::isStop(x)) && !waitsForThrowShown(x);
+            return stationLine(x) && (!stopOnly || BusWriteQueue::isStop(x));
         },
-        w)) {
+        w, [this](const BusWrite &x) { return waitsForThrowShown(x); })) {
         writeSent(w);
         if (w.line > 1)
             continue;   // the station carries bus lines 0 and 1 only

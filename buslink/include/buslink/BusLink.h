@@ -257,7 +257,8 @@ private:
     // the byte's last write: until then either value of such a bit could move its turnout under
     // a train that entered since, where the gate would refuse that throw now (a write that stops
     // a signal or a loco never waits). The wait ends with the first reading after that write's
-    // echo lock, at most kThrowShownWaitMs after the lock.
+    // echo lock, at most kThrowShownWaitMs after the lock; a line nobody reads since that write
+    // was sent has nothing to wait for.
     bool waitsForThrowShown(const BusWrite &write) const;
     // The reading as it is taken: the bits its byte's check still waits for as sent.
     int takeShown(int line, int address, int value, Reading reading);
@@ -326,6 +327,9 @@ private:
     EchoLockTable m_lineLocks;
     std::map<int, ShownCheck> m_shownChecks;   // by line * kAddressSlots + address
     std::vector<int> m_resendsDue;
+    // When each bus line's bytes were last read: a write waits for a reading only on a line
+    // that is being read.
+    std::array<int64_t, kBusLines> m_lineReadMs {};
     EchoLockTable m_portLocks;
     BusWriteQueue m_writes;
     std::atomic<uint64_t> m_refusedWrites{0};

@@ -366,8 +366,14 @@ public:
     // value merged meanwhile is never lost).
     template <typename Predicate> bool takeFrontIf(Predicate take, BusWrite &out)
     {
+        return takeFrontIf(take, out, [](const BusWrite &) { return false; });
+    }
+    // The same, passing over this turn a lane whose next write `waits` says must wait: the
+    // other lanes go on meanwhile (a stop among them), the waiting lane keeps its order.
+    template <typename Predicate, typename Waits> bool takeFrontIf(Predicate take, BusWrite &out, Waits waits)
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const int lane = nextLane();
+        const int lane = nextLane(waits);
         if (lane < 0 || !take(m_lanes[size_t(lane)].front()))
             return false;
         out = m_lanes[size_t(lane)].front();
@@ -663,14 +669,18 @@ private:
     // The lane whose first write goes next: power first, the others in turn; -1 when empty.
     int nextLane() const
     {
-        if (!m_lanes[0].empty())
+        return nextLane([](const BusWrite &) { return false; });
+    }
+    template <typename Waits> int nextLane(Waits waits) const
+    {
+        if (!m_lanes[0].empty() && !waits(m_lanes[0].front()))
             return 0;
         // Lanes take turns, but a byte's writes go out in the order they were queued: a lane
         // whose next write has an older one for its byte waiting in another lane waits. (The
         // oldest waiting write is the first of its lane and never waits.)
         for (size_t k = 0; k < kLanes - 1; ++k) {
             const size_t l = 1 + (m_turn + k) % (kLanes - 1);
-            if (!m_lanes[l].empty() && !olderWaitsElsewhere(l))
+            if (!m_lanes[l].empty() && !olderWaitsElsewhere(l) && !waits(m_lanes[l].front()))
                 return int(l);
         }
         return -1;
