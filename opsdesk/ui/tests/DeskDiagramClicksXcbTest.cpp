@@ -56,6 +56,17 @@ protected:
         StartedDeskTest::SetUp();
         ASSERT_TRUE(showFocused(*window));
     }
+    // How often the operation log window tells that turntable 1 is still busy: a click refused
+    // because the command of the click before it still shows the turntable busy.
+    size_t busyRefusals(const diagram::Turntable &table)
+    {
+        const std::string busy = "Drehscheibe 1/" + std::to_string(int(table.address)) + " ist noch aktiv";
+        const std::string lines = logWindowLines();
+        size_t count = 0;
+        for (size_t at = lines.find(busy); at != std::string::npos; at = lines.find(busy, at + 1))
+            ++count;
+        return count;
+    }
 };
 
 // A click in the middle of each of the five squares drawn for turntable 1 works its button:
@@ -75,14 +86,7 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
     ASSERT_TRUE(common::ui::test::settle());
     const int size = desk->diagram().drawing().style().buttonSize;
     auto &image = desk->core().link().image();
-    const std::string busy = "Drehscheibe 1/" + std::to_string(int(table.address)) + " ist noch aktiv";
-    auto refusals = [&] {
-        const std::string lines = logWindowLines();
-        size_t count = 0;
-        for (size_t at = lines.find(busy); at != std::string::npos; at = lines.find(busy, at + 1))
-            ++count;
-        return count;
-    };
+    auto refusals = [&] { return busyRefusals(table); };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("button " + std::to_string(i));
         const int button = diagram::turntableButton(1, i);
@@ -140,14 +144,7 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableSquaresStayApartAtLargeButtonSizes)
             desk->core().layout().buttons[size_t(diagram::turntableButton(1, k))].state = 0;
         image.set(t.busLine, t.address, 0x40 | 10);
     };
-    const std::string busy = "Drehscheibe 1/" + std::to_string(int(table.address)) + " ist noch aktiv";
-    auto refusals = [&] {
-        const std::string lines = logWindowLines();
-        size_t count = 0;
-        for (size_t at = lines.find(busy); at != std::string::npos; at = lines.find(busy, at + 1))
-            ++count;
-        return count;
-    };
+    auto refusals = [&] { return busyRefusals(table); };
     for (const int size : {16, 22}) {
         SCOPED_TRACE("button size " + std::to_string(size));
         whilePaused(*desk, [&] {
