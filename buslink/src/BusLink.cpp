@@ -471,6 +471,22 @@ void BusLink::judgeAtSending(BusWrite &w)
     }
 }
 
+namespace {
+
+// The decisions a byte's check keeps for `bits` go with a write that carries those bits, ahead
+// of its own: each bit is judged for whoever decided it.
+void carryDecisions(BusWrite &w, const std::vector<BusWrite::EarlierDecision> &deciders, int bits)
+{
+    for (const BusWrite::EarlierDecision &d : deciders)
+        if (d.bits & bits) {
+            w.earlier.insert(w.earlier.begin(), d);
+            w.earlier.front().bits &= bits;
+            bits &= ~d.bits;
+        }
+}
+
+} // namespace
+
 void BusLink::judgeCarriedThrows(BusWrite &w) const
 {
     if (!w.echoLock || !isValidLine(w.line) || !isValidAddress(w.address))
@@ -490,13 +506,7 @@ void BusLink::judgeCarriedThrows(BusWrite &w) const
     w.valueBefore = (w.valueBefore & ~turnouts) | (c.lastRead & turnouts);
     // The earlier write's throws the bus does not show, which this write carries as that write
     // sent them without deciding them itself, are judged for whoever decided them.
-    int left = carried;
-    for (const BusWrite::EarlierDecision &d : c.deciders)
-        if (d.bits & left) {
-            w.earlier.insert(w.earlier.begin(), d);
-            w.earlier.front().bits &= left;
-            left &= ~d.bits;
-        }
+    carryDecisions(w, c.deciders, carried);
 }
 
 bool BusLink::waitsForThrowShown(const BusWrite &w) const
@@ -518,13 +528,7 @@ bool BusLink::waitsForThrowShown(const BusWrite &w) const
     // bit; where either would be refused now, the station must first show where it lies.
     BusWrite probe = w;
     const int carried = c.turnoutBits & ~(w.value ^ c.expected) & ~(w.value ^ w.valueBefore) & 0xFF;
-    int left = carried;
-    for (const BusWrite::EarlierDecision &d : c.deciders)
-        if (d.bits & left) {
-            probe.earlier.insert(probe.earlier.begin(), d);
-            probe.earlier.front().bits &= left;
-            left &= ~d.bits;
-        }
+    carryDecisions(probe, c.deciders, carried);
     return m_evaluator->refusedThrowBits(probe, c.turnoutBits) != 0;
 }
 
