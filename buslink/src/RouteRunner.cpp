@@ -248,16 +248,28 @@ void RouteRunner::restoreHoldingRoute(int route)
     auto &layout = m_ctx.layout;
     const auto [first, end] = checkEntries(route);
     // The operating state keeps no requester: a route set by hand is its own ("FS" + number),
-    // one set for a loco is held for whoever holds its turnouts and signals. Not its blocks: a
-    // block may be requested by hand for another loco since the route let it go, and one that
-    // holds nothing else gives back nothing.
+    // one set for a loco is held for whoever holds its turnouts and signals and one of its
+    // blocks. Not a block alone: a block may be requested by hand for another loco since the
+    // route let it go, and one that holds nothing else gives back nothing. Nor a turnout or
+    // signal alone: another loco may hold one the route let go with its block behind the train.
     if (r.requester.empty()) {
         if (r.state % 2 == 1)
             interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
+        auto holdsABlock = [&](const std::string &name) {
+            for (size_t i = first; i < end; ++i) {
+                const diagram::RouteCheckEntry &e = layout.checkEntries[i];
+                if (e.kind == diagram::KindBlock && gate().holderOf(e.kind, e.element) == name)
+                    return true;
+            }
+            return false;
+        };
         for (size_t i = first; i < end && r.requester.empty(); ++i) {
             const diagram::RouteCheckEntry &e = layout.checkEntries[i];
-            if (e.kind != diagram::KindBlock)
-                interlocking().setRequester(r, gate().holderOf(e.kind, e.element));
+            if (e.kind == diagram::KindBlock)
+                continue;
+            const std::string holder = gate().holderOf(e.kind, e.element);
+            if (!holder.empty() && holdsABlock(holder))
+                interlocking().setRequester(r, holder);
         }
     }
     interlocking().setHoldsObjects(r, true);

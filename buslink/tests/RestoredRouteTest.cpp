@@ -227,6 +227,36 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
     }
 }
 
+// A loco's route restored as set whose turnout another loco took by hand after the route let it
+// go: the route is not that loco's. Where V200 still holds one of the route's blocks and its
+// signal, the route is V200's; where nothing else is held, it is nobody's. Either way BR01
+// keeps its turnout, also once the route is released.
+TEST(RestoredRoute, ATurnoutAnotherLocoTookDoesNotNameTheRoutesLoco)
+{
+    for (const bool restHeld : {true, false}) {
+        SCOPED_TRACE(restHeld ? "V200 holds a block and the signal" : "nothing else held");
+        RouteRig rig;
+        const int turnoutBlock = rig.layout.turnouts[1].block;
+        ASSERT_TRUE(names(rig, 2, turnoutBlock));
+        Interlocking il(rig.layout);
+        kvtest::held(rig.layout.routes[2].state) = int8_t(RouteSetTimetable);
+        il.holdTurnout(rig.layout.turnouts[1], "BR01");
+        if (restHeld)
+            for (const auto &e : rig.checkList(2)) {
+                if (e.kind == diagram::KindBlock && e.element != turnoutBlock)
+                    il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
+                else if (e.kind == diagram::KindSignal)
+                    il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+            }
+        rig.runner.layoutLoaded();
+        EXPECT_EQ(rig.layout.routes[2].requester, restHeld ? "V200" : "");
+        EXPECT_EQ(rig.turnoutHolder(1), "BR01");
+        ASSERT_TRUE(rig.setToState(2, RouteIdle));
+        EXPECT_EQ(rig.turnoutHolder(1), "BR01");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
+    }
+}
+
 // "Reset all routes" and the layout loaded again before the releases ran: the routes put to
 // release hold nothing, a block requested by hand in one's check list stays the loco's and may
 // be given back by hand, and the signal a route cleared is at stop at the station.
