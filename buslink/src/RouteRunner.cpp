@@ -255,8 +255,8 @@ void RouteRunner::restoreHoldingRoute(int route)
     if (r.requester.empty()) {
         if (r.state % 2 == 1)
             interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
-        auto holdsABlock = [&](const std::string &name) {
-            for (size_t i = first; i < end; ++i) {
+        auto holdsABlock = [&, from = first, to = end](const std::string &name) {
+            for (size_t i = from; i < to; ++i) {
                 const diagram::RouteCheckEntry &e = layout.checkEntries[i];
                 if (e.kind == diagram::KindBlock && gate().holderOf(e.kind, e.element) == name)
                     return true;
