@@ -512,9 +512,15 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     HeldSignalWatch heldSignals;
 
     bool tracing = false;
-    // The station as the checks read it, and where the routes' trains went by its detectors.
+    // The station as the checks read it, and where the routes' trains went by its detectors. A
+    // byte a pushing interface never reported to the desk is nobody's reading: a turnout's
+    // feedback there counts by its switching bit at the station, a block by the desk's record.
     const StationView track{[&](int line, int address) { return rig.stationByte(line, address); },
-                            [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; },
+                            [&](int line, int address) {
+                                if (line == 1 && rig.unheard.count(address))
+                                    return -1;
+                                return core.link().image().get(line, address) & 0xFF;
+                            },
                             core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
     TrainPassage passage;
     StationWriteWatch stationWrites;
