@@ -334,8 +334,10 @@ bool BusLink::writesUnshown() const
                        [](const auto &entry) { return !entry.second.lossLogged; });
 }
 
-int BusLink::takeShown(int line, int address, int value, Reading reading)
+int BusLink::takeShown(int line, int address, int value, Reading reading, int64_t askedMs)
 {
+    if (askedMs < 0)
+        askedMs = m_clock.nowMs();
     if (reading == Reading::Read && isValidLine(line))
         m_lineReadMs[size_t(line)] = m_clock.nowMs();
     if (m_shownChecks.empty())
@@ -347,13 +349,13 @@ int BusLink::takeShown(int line, int address, int value, Reading reading)
     ShownCheck &c = it->second;
     if (reading == Reading::Read) {
         c.lastRead = value & 0xFF;
-        c.lastReadMs = m_clock.nowMs();
+        c.lastReadMs = askedMs;
     }
     // Only the turnouts the layout has now: a layout opened since keeps the stops it is owed.
     c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
     const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
     const bool waiting = m_lineLocks.queued(line, address);
-    const bool locked = m_lineLocks.held(line, address, m_clock.nowMs());
+    const bool locked = m_lineLocks.held(line, address, reading == Reading::Read ? askedMs : m_clock.nowMs());
     if (differ == 0 || (reading == Reading::Report && !locked)) {
         m_shownChecks.erase(it);
         return value;

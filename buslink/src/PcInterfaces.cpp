@@ -112,6 +112,7 @@ bool BusLink::pollSxTwoByte(int p)
         return true;
     const uint8_t stale = m_runtime[size_t(p)]->staleReadings;
     m_runtime[size_t(p)]->staleReadings = 0;
+    const int64_t asked = st.lastRequestTick; // the bus as the page shows it
     st.pollPage = int8_t(nextPage(base));
     if (!send(p, sxPollRequest(st.pollPage)))
         return true;
@@ -127,7 +128,7 @@ bool BusLink::pollSxTwoByte(int p)
                 // the answer comes. The next cycle of pages reads it again.
                 if (!lineUsesPort(l, p) || (only >= 0 && l != only) || (stale & (1u << j)))
                     continue;
-                const int taken = takeShown(l, a, v, Reading::Read);
+                const int taken = takeShown(l, a, v, Reading::Read, asked);
                 if (m_image.get(l, a) == taken)
                     continue;
                 // A byte written less than the echo lock ago, or with a write queued for this

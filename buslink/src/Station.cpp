@@ -92,11 +92,12 @@ bool BusLink::pollStation(int p)
             sx = frame.data() + 2 * kSlotTableSize;
         }
         reportSlotTables(t1, n == kLargeFrame ? &t2 : nullptr);
+        const int64_t asked = st.lastRequestTick; // the bus as the frame shows it
         sendAfterFrame(p);
         if (st.handle == 0)
             return true;
         for (int a = 0; a <= 111; ++a) {
-            if (!compareFrameBus(p, 0, a, sx) || !compareFrameBus(p, 1, a, sx))
+            if (!compareFrameBus(p, 0, a, sx, asked) || !compareFrameBus(p, 1, a, sx, asked))
                 return false;
         }
         reportFramePower(sx[kPowerStatusByte] != 0);
@@ -137,9 +138,9 @@ void BusLink::reportFramePower(bool on)
         m_reporter->postDeskMessage(0, on ? DeskMsgPowerOn : DeskMsgPowerOff);
 }
 
-bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
+bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx, int64_t askedMs)
 {
-    const int v = takeShown(bus, a, bus == 0 ? sx[a] : sx[kBus1Offset + a], Reading::Read);
+    const int v = takeShown(bus, a, bus == 0 ? sx[a] : sx[kBus1Offset + a], Reading::Read, askedMs);
     int old = m_image.get(bus, a);
     if (v == old)
         return true;

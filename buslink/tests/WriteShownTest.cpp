@@ -263,3 +263,36 @@ TEST(WriteShown, ALostThrowCarriedByALaterWriteNeverMovesTheTurnoutUnderATrain)
         EXPECT_EQ(rig.farByte(kTurnoutAddress) & 2, 2) << "W2 was not thrown";
     }
 }
+
+// The far side holds W1's throw back until the second frame asked for after it; a train enters
+// W1's block; the worker is held up past the echo lock before it takes the first frame. That
+// frame was asked for within the lock: it shows the bus from before the throw could show, not
+// a lost throw. The throw is never sent again nor taken back under the train.
+TEST(WriteShown, AFrameAskedForWithinTheEchoLockButTakenLateDoesNotLoseTheThrow)
+{
+    LossRig rig(Kind::Station);
+    int heldBack = 0;
+    std::vector<int> sent;
+    rig.station.fate = [&](int b, int a, int v) {
+        if (b != 1 || a != kTurnoutAddress)
+            return 0;
+        sent.push_back(v);
+        return heldBack++ == 0 ? 2 : 0;
+    };
+    ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick));
+    // The throw goes out after a frame; the train enters; the throw's answer comes, and the next
+    // frame is asked for at once. The worker takes that frame only after the lock.
+    rig.link.PollSerialPorts();
+    rig.cycle();
+    ASSERT_EQ(sent.size(), 1u) << "the throw went out";
+    rig.otherController(kBlockAddress, 1);
+    rig.link.PollSerialPorts();
+    rig.cycle();
+    rig.tick(300);
+    rig.passes(100);
+    EXPECT_TRUE(diagram::blockStateOccupied(rig.layout.blocks[1].state)) << "the occupancy was not taken";
+    for (const int v : sent)
+        EXPECT_EQ(v & 1, 1) << "W1 taken back under the train by " << v;
+    EXPECT_EQ(rig.farByte(kTurnoutAddress) & 1, 1) << "W1 moved under the train";
+    EXPECT_EQ(rig.layout.turnouts[1].shownPosition, 1);
+}

@@ -260,8 +260,10 @@ private:
     // echo lock, at most kThrowShownWaitMs after the lock; a line nobody reads since that write
     // was sent has nothing to wait for.
     bool waitsForThrowShown(const BusWrite &write) const;
-    // The reading as it is taken: the bits its byte's check still waits for as sent.
-    int takeShown(int line, int address, int value, Reading reading);
+    // The reading as it is taken: the bits its byte's check still waits for as sent. askedMs:
+    // when the frame or page read was asked for (the bus as it was then; -1: now). An answer
+    // taken late (a worker held up) shows the bus from before the echo lock's end, not after.
+    int takeShown(int line, int address, int value, Reading reading, int64_t askedMs = -1);
     // Queues the writes the readings found lost; forgets the checks of a pushing interface's
     // writes whose lock is over without a report against them.
     void queueResends();
@@ -305,7 +307,7 @@ private:
     bool sendStationWrite(int port, bool stopOnly);
     // Whether the next write is a power on with a loco command queued before it still waiting.
     bool powerOnWaitsForCommand() const;
-    bool compareFrameBus(int port, int bus, int address, const uint8_t *sx);
+    bool compareFrameBus(int port, int bus, int address, const uint8_t *sx, int64_t askedMs);
     void reportFramePower(bool on);
     void handleAnswer(uint8_t answer);
     void reportSlotTables(const SlotTable &t1, const SlotTable *t2);
