@@ -334,6 +334,11 @@ bool BusLink::writesUnshown() const
                        [](const auto &entry) { return !entry.second.lossLogged; });
 }
 
+bool BusLink::readingBeforeWriteShows(int line, int address, int64_t askedMs) const
+{
+    return m_lineLocks.held(line, address, askedMs);
+}
+
 int BusLink::takeShown(int line, int address, int value, Reading reading, int64_t askedMs)
 {
     if (askedMs < 0)
@@ -355,7 +360,7 @@ int BusLink::takeShown(int line, int address, int value, Reading reading, int64_
     c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
     const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
     const bool waiting = m_lineLocks.queued(line, address);
-    const bool locked = m_lineLocks.held(line, address, reading == Reading::Read ? askedMs : m_clock.nowMs());
+    const bool locked = readingBeforeWriteShows(line, address, reading == Reading::Read ? askedMs : m_clock.nowMs());
     if (differ == 0 || (reading == Reading::Report && !locked)) {
         m_shownChecks.erase(it);
         return value;

@@ -135,9 +135,9 @@ bool BusLink::pollSxTwoByte(int p)
                 // line and not yet sent or confirmed: the reading is the old byte, and taking it
                 // would undo the write. It is skipped; the other bytes of the page are taken.
                 int64_t lock = m_portLocks.get(p, a);
-                if (lock > 0 && lock > now)
+                if (lock > 0 && lock > asked)
                     continue;
-                if (m_lineLocks.held(l, a, now))
+                if (readingBeforeWriteShows(l, a, asked))
                     continue;
                 if (lock > 0)
                     m_portLocks.set(p, a, 0);

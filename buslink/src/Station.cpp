@@ -148,7 +148,7 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx, int64_t 
     // reading is the old value. Ending the frame's pass there would hold back every byte above
     // it for as long as writes keep coming (a flood of writes to low addresses would hide the
     // occupancy of every block above them).
-    if (a < 104 && m_lineLocks.held(bus, a, m_clock.nowMs())) {
+    if (a < 104 && readingBeforeWriteShows(bus, a, askedMs)) {
         trace(kTraceFromBus, p, bus, a, old);
         return true;
     }

@@ -296,3 +296,23 @@ TEST(WriteShown, AFrameAskedForWithinTheEchoLockButTakenLateDoesNotLoseTheThrow)
     EXPECT_EQ(rig.farByte(kTurnoutAddress) & 1, 1) << "W1 moved under the train";
     EXPECT_EQ(rig.layout.turnouts[1].shownPosition, 1);
 }
+
+// The same for a signal's proceed: the frame asked for within the lock and taken after it shows
+// the old stop, which the record must not take; it shows the proceed throughout, as the bus
+// does once the far side lets the write through.
+TEST(WriteShown, AFrameAskedForWithinTheEchoLockButTakenLateIsNotTakenAsTheByte)
+{
+    LossRig rig(Kind::Station);
+    int heldBack = 0;
+    rig.station.fate = [&](int b, int a, int) { return b == 1 && a == kSignalAddress && heldBack++ == 0 ? 2 : 0; };
+    rig.outputs.signals.HandleSignalClick(2, 1, false, false);
+    ASSERT_TRUE(rig.proceed(2));
+    for (int i = 0; i < 2; ++i) {
+        rig.link.PollSerialPorts();
+        rig.cycle();
+    }
+    ASSERT_EQ(heldBack, 1) << "the proceed went out";
+    rig.tick(300);
+    EXPECT_TRUE(rig.passes(100, [&] { return rig.proceed(2); })) << "the record took the old stop";
+    EXPECT_EQ(rig.farByte(kSignalAddress) & 0b1000, 0b1000);
+}

@@ -260,6 +260,11 @@ private:
     // echo lock, at most kThrowShownWaitMs after the lock; a line nobody reads since that write
     // was sent has nothing to wait for.
     bool waitsForThrowShown(const BusWrite &write) const;
+    // Whether a reading of the byte asked for at askedMs shows the bus from before a write of
+    // it could show there: one waits, or the last was sent less than the echo lock before. The
+    // reading is then the old byte, to be neither evaluated nor taken as the write lost,
+    // however late the worker takes it.
+    bool readingBeforeWriteShows(int line, int address, int64_t askedMs) const;
     // The reading as it is taken: the bits its byte's check still waits for as sent. askedMs:
     // when the frame or page read was asked for (the bus as it was then; -1: now). An answer
     // taken late (a worker held up) shows the bus from before the echo lock's end, not after.
