@@ -277,26 +277,29 @@ void BusLink::awaitShown(const BusWrite &w, int decided)
     const int sent = w.value & 0xFF;
     // Its stops: the signals it was queued to stop, those the sending put to stop, and those
     // it takes from proceed to an aspect that is none (a distant signal's "expect stop").
-    const int stops = ((w.stopsSignal ? w.stopBits : 0)
-                       | ((sent ^ decided) | (sent ^ w.valueBefore)) & m_evaluator->signalBitsAtStop(w.line, w.address, sent))
-        & 0xFF;
+    const int atStop = m_evaluator->signalBitsAtStop(w.line, w.address, sent);
+    const int stops = ((w.stopsSignal ? w.stopBits : 0) | ((sent ^ decided) | (sent ^ w.valueBefore)) & atStop) & 0xFF;
+    // The other signals it changes: the aspects it clears them to.
+    const int aspects =
+        m_evaluator->signalBitsSharing(w.line, w.address, (sent ^ w.valueBefore) & 0xFF) & ~atStop & ~stops & 0xFF;
     const int thrown = (sent ^ w.valueBefore) & m_evaluator->turnoutBits(w.line, w.address) & 0xFF;
     const int key = w.line * kAddressSlots + w.address;
     auto it = m_shownChecks.find(key);
     if (it == m_shownChecks.end()) {
-        if ((stops | thrown) == 0)
+        if ((stops | aspects | thrown) == 0)
             return;
         it = m_shownChecks.emplace(key, ShownCheck{}).first;
     }
     ShownCheck &c = it->second;
     const int alike = ~(sent ^ c.expected) & 0xFF;
-    c.stopBits = (c.stopBits & alike) | stops;
+    c.stopBits = ((c.stopBits & alike) | stops) & ~aspects;
+    c.aspectBits = ((c.aspectBits & alike) | aspects) & ~stops;
     c.turnoutBits = (c.turnoutBits & alike) | thrown;
     c.expected = sent;
     // The bits this write decides are its askers'; the others keep theirs.
-    int own = stops | thrown;
+    int own = stops | aspects | thrown;
     for (BusWrite::EarlierDecision &d : c.deciders)
-        d.bits &= (c.stopBits | c.turnoutBits) & ~own;
+        d.bits &= (c.stopBits | c.aspectBits | c.turnoutBits) & ~own;
     for (const BusWrite::EarlierDecision &d : w.earlier)
         if (d.bits & own) {
             c.deciders.push_back(d);
@@ -315,7 +318,7 @@ void BusLink::awaitShown(const BusWrite &w, int decided)
     const int port = m_lines[size_t(w.line)].comPort;
     const InterfaceKind kind = isValidComPort(port) ? m_portState[size_t(port)].kind : InterfaceKind::None;
     c.reported = kind == InterfaceKind::Mc2004 || kind == InterfaceKind::Slx852;
-    if ((c.stopBits | c.turnoutBits) == 0)
+    if ((c.stopBits | c.aspectBits | c.turnoutBits) == 0)
         m_shownChecks.erase(it);
 }
 
@@ -324,7 +327,7 @@ int BusLink::shownValue(int line, int address, int busValue) const
     const auto it = m_shownChecks.find(line * kAddressSlots + address);
     if (it == m_shownChecks.end() || it->second.lossLogged)
         return busValue;
-    const int bits = it->second.stopBits | it->second.turnoutBits;
+    const int bits = it->second.stopBits | it->second.aspectBits | it->second.turnoutBits;
     return (busValue & ~bits) | (it->second.expected & bits);
 }
 
@@ -356,9 +359,11 @@ int BusLink::takeShown(int line, int address, int value, Reading reading, int64_
         c.lastRead = value & 0xFF;
         c.lastReadMs = askedMs;
     }
-    // Only the turnouts the layout has now: a layout opened since keeps the stops it is owed.
+    // Only the turnouts and signals the layout has now: a layout opened since keeps the stops
+    // it is owed.
     c.turnoutBits &= m_evaluator ? m_evaluator->turnoutBits(line, address) : 0;
-    const int differ = (value ^ c.expected) & (c.stopBits | c.turnoutBits);
+    c.aspectBits &= m_evaluator ? m_evaluator->signalBitsSharing(line, address, 0xFF) : 0;
+    const int differ = (value ^ c.expected) & (c.stopBits | c.aspectBits | c.turnoutBits);
     const bool waiting = m_lineLocks.queued(line, address);
     const bool locked = readingBeforeWriteShows(line, address, reading == Reading::Read ? askedMs : m_clock.nowMs());
     if (differ == 0 || (reading == Reading::Report && !locked)) {
@@ -381,8 +386,9 @@ int BusLink::takeShown(int line, int address, int value, Reading reading, int64_
                     m_reporter->uiText(1460), {std::to_string(line), std::to_string(address), binary8(c.expected),
                                                std::to_string(c.tries + 1), binary8(value)}));
             }
-            // A turnout takes the position the bus shows; a signal stays at stop.
+            // A turnout and a cleared signal take what the bus shows; a signal stays at stop.
             c.turnoutBits = 0;
+            c.aspectBits = 0;
             const int held = c.stopBits;
             if (held == 0) {
                 m_shownChecks.erase(it);
@@ -406,7 +412,7 @@ void BusLink::queueResends()
             continue;
         const ShownCheck &c = it->second;
         const int line = key / kAddressSlots, address = key % kAddressSlots;
-        const int bits = c.stopBits | c.turnoutBits;
+        const int bits = c.stopBits | c.aspectBits | c.turnoutBits;
         // The same bits over the byte as it is to be now, for whoever asked for them.
         BusWrite w;
         w.line = line;

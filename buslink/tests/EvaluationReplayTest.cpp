@@ -114,8 +114,11 @@ TEST(Replay, DependentWriteOnTheSamePageIsNotUndoneBeforeItIsSent)
     EXPECT_EQ(rig.image(1, 21), 0x01);
     EXPECT_EQ(rig.queued().size(), 1u);
     EXPECT_EQ(rig.layout.signals[2].aspect, 1);
-    // Sent and confirmed, a later change from outside is taken again.
+    // Sent and confirmed (a reading of its page shows it), a later change from outside is
+    // taken again.
     rig.drain();
+    for (int pass = 0; pass < 20; ++pass)
+        rig.link.PollSerialPorts();
     rig.tick(kEchoLockMs + 1);
     ASSERT_TRUE(rig.fromBus(1, 21, 0x00));
     EXPECT_EQ(rig.layout.signals[2].aspect, 0);

@@ -28,6 +28,9 @@ const char *kindName(Kind k)
 constexpr int kSignalAddress = 20;
 constexpr int kTurnoutAddress = 12;
 constexpr int kBlockAddress = 14;
+// Signal 2's block where it guards one: on its signal's page, read just before the signal.
+constexpr int kGuardedBlockAddress = 19;
+constexpr int kSignal2Bit = 0b00001000;
 // Signal 1 (two bits, 1:20 bits 1-2) at HP1 and signal 2 (one bit, 1:20 bit 4) at proceed.
 constexpr int kBothProceed = 0b00001001;
 constexpr int kSignalBits = 0b00001011;
@@ -42,11 +45,18 @@ struct LossRig : RouteRig {
     int drop = 0;   // writes to dropAddress still to lose; -1 every one
     std::map<int, std::vector<int>> received;   // address -> values the far side got, lost ones too
 
-    explicit LossRig(Kind k) : RouteRig(false), kind(k)
+    // guarded: signal 2 guards block 2, and the automatic signals are on.
+    explicit LossRig(Kind k, bool guarded = false) : RouteRig(false), kind(k)
     {
         Fixture f;
         f.signal(1, 3, 1, kSignalAddress, 1, "A");
         f.signal(2, 1, 1, kSignalAddress, 4, "B");
+        if (guarded) {
+            f.block(2, 1, kGuardedBlockAddress, 1, "B2");
+            f.layout.signals[2].block = 2;
+            settings.autoSignals = true;
+            switchSettings.autoSignals = true;
+        }
         // W1 lies in block 1; W2, on W1's byte, in no block.
         f.block(1, 1, kBlockAddress, 1, "B1");
         f.turnout(1, 1, kTurnoutAddress, 1, "W1").block = 1;
@@ -316,3 +326,54 @@ TEST(WriteShown, AFrameAskedForWithinTheEchoLockButTakenLateIsNotTakenAsTheByte)
     EXPECT_TRUE(rig.passes(100, [&] { return rig.proceed(2); })) << "the record took the old stop";
     EXPECT_EQ(rig.farByte(kSignalAddress) & 0b1000, 0b1000);
 }
+
+// The operator clears signal 2; the far side loses that write once. Until the bus shows the
+// proceed the record keeps it (the bus's old stop is no change of the signal), and the proceed
+// goes again and arrives. Once it arrived, another controller's stop is taken as before.
+TEST(WriteShown, ALostProceedIsSentAgainWhileTheBusShowsTheOldStop)
+{
+    for (const Kind kind : {Kind::Station, Kind::Polled}) {
+        SCOPED_TRACE(kindName(kind));
+        LossRig rig(kind);
+        ASSERT_FALSE(rig.proceed(2));
+        rig.dropAddress = kSignalAddress;
+        rig.drop = 1;
+        rig.outputs.signals.HandleSignalClick(2, 1, false, false);
+        ASSERT_TRUE(rig.proceed(2));
+        EXPECT_TRUE(rig.passes(100, [&] { return rig.proceed(2); })) << "the record took the bus's old stop";
+        EXPECT_EQ(rig.received[kSignalAddress].size(), 2u) << "the proceed did not go again";
+        EXPECT_EQ(rig.farByte(kSignalAddress) & kSignal2Bit, kSignal2Bit) << "the proceed did not arrive";
+        EXPECT_EQ(rig.lossLines(), 0);
+        rig.otherController(kSignalAddress, rig.farByte(kSignalAddress) & ~kSignal2Bit);
+        EXPECT_FALSE(rig.passes(40, [&] { return rig.proceed(2); })) << "the other controller's stop was not taken";
+        EXPECT_EQ(rig.received[kSignalAddress].size(), 2u) << "the proceed went again over the other controller";
+    }
+}
+
+// A polled interface holds the operator's proceed of signal 2 back: its pages show the old
+// stop well after the echo lock, then the proceed reaches its bus. A train enters the block
+// the signal guards, read just before the signal's byte; with automatic signals on, the
+// signal goes to stop at the far side, and the record shows stop.
+TEST(WriteShown, AProceedTheInterfaceHeldBackIsStoppedWhenATrainPassesIt)
+{
+    LossRig rig(Kind::Polled, true);
+    ASSERT_FALSE(rig.proceed(2));
+    rig.dropAddress = kSignalAddress;
+    rig.drop = 1;
+    rig.outputs.signals.HandleSignalClick(2, 1, false, false);
+    ASSERT_TRUE(rig.proceed(2));
+    ASSERT_EQ(rig.received[kSignalAddress].size(), 0u);
+    rig.passes(60);
+    ASSERT_GE(rig.received[kSignalAddress].size(), 1u);
+    const int held = rig.received[kSignalAddress].front();
+    ASSERT_EQ(held & kSignal2Bit, kSignal2Bit);
+    // The held proceed reaches the bus, and the train enters.
+    rig.otherController(kSignalAddress, held);
+    rig.otherController(kGuardedBlockAddress, 1);
+    EXPECT_FALSE(rig.passes(100, [&] { return !diagram::blockStateOccupied(rig.layout.blocks[2].state); }))
+        << "the occupancy was not taken";
+    rig.passes(100);
+    EXPECT_EQ(rig.farByte(kSignalAddress) & kSignal2Bit, 0) << "signal 2 stays at proceed behind the train";
+    EXPECT_FALSE(rig.proceed(2));
+}
+

@@ -217,17 +217,21 @@ private:
     void judgeAtSending(BusWrite &write);
 
     // A write is done when the bus shows it. The bits of a write sent that the readings of its
-    // byte must show: its signals' stops (with those the sending put to stop) and its turnouts'
-    // throws. A reading that shows them otherwise once the echo lock is over finds the write
-    // lost: it is sent again, up to kResendTries times, and meanwhile the reading is taken with
-    // those bits as sent, so no signal the desk put to stop takes the bus's proceed. After the
-    // last try the loss is logged; a turnout then takes the bus's position, a signal stays at
-    // stop until the bus shows its stop or the desk writes its bits again. A later write of the
-    // desk decides the bits it sends for itself; the bits an earlier one is still to show that
-    // it sends alike stay to be shown.
+    // byte must show: its signals' stops (with those the sending put to stop), the aspects it
+    // takes its other signals to, and its turnouts' throws. A reading that shows them otherwise
+    // once the echo lock is over finds the write lost (or still held by the far side): it is
+    // sent again, up to kResendTries times, and meanwhile the reading is taken with those bits
+    // as sent, so no signal the desk put to stop takes the bus's proceed, and no signal the desk
+    // cleared takes the old stop while the far side may still put the proceed on the bus (the
+    // record would show stop over a proceed that comes unseen, which nothing stops when a train
+    // passes it). After the last try the loss is logged; a turnout and a cleared signal then
+    // take the bus's byte, a signal stays at stop until the bus shows its stop or the desk
+    // writes its bits again. A later write of the desk decides the bits it sends for itself;
+    // the bits an earlier one is still to show that it sends alike stay to be shown.
     struct ShownCheck {
         int expected = 0;      // the byte as sent
         int stopBits = 0;
+        int aspectBits = 0;    // the signals it takes to an aspect other than stop
         int turnoutBits = 0;
         int read = 0;          // the last reading that did not show it
         int tries = 0;         // times sent again
