@@ -33,7 +33,7 @@ void BusconfLink::appendWrite(int address, int value)
     w.line = currentLine();
     w.address = address;
     w.value = value & 0xFF;
-    m_link.writeQueue().append(w);
+    m_link.queueConfigurationWrite(w);
 }
 
 bool BusconfLink::currentLineAnswers()
@@ -76,9 +76,7 @@ std::optional<uint64_t> BusconfLink::currentLineReadings()
 
 void BusconfLink::dropQueuedWrites()
 {
-    buslink::BusWriteQueue &queue = m_link.writeQueue();
-    while (!queue.empty())
-        queue.popFront();
+    m_link.dropAllWrites();
 }
 
 int BusconfLink::trackPowerValue() const

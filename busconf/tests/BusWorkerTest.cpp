@@ -75,7 +75,7 @@ TEST(BusWorker, TurntablePositionReadout)
         rig.worker.runCycle();
         rig.clock.advance(100);
         queries += int(rig.link.link().writeQueue().size());
-        rig.link.link().writeQueue().clear();
+        rig.link.link().dropAllWrites();
     }
     EXPECT_EQ(queries, 1);
     EXPECT_TRUE(rig.worker.positionQueryPending());
@@ -96,7 +96,7 @@ TEST(BusWorker, TurntablePositionReadout)
     EXPECT_TRUE(rig.sink.take().empty());
 
     // No queries in programming mode or without an address.
-    rig.link.link().writeQueue().clear();
+    rig.link.link().dropAllWrites();
     rig.worker.setTurntableReadout(true, 0);
     for (int i = 0; i < 5; ++i) {
         rig.clock.advance(600);

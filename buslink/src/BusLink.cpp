@@ -218,6 +218,14 @@ bool BusLink::lineCarried(int line) const
              && configuredKind(m_lines[line].comPort) == InterfaceKind::Station);
 }
 
+void BusLink::dropWritesTo(int line, int address, int originTag)
+{
+    if (originTag >= 0)
+        m_writes.removeWritesOf(line, address, originTag);
+    else
+        m_writes.removeWritesTo(line, address);
+}
+
 bool BusLink::queueWrite(const BusWrite &write)
 {
     if (!isValidLine(write.line) || write.address < 0 || write.address > 127)

@@ -349,7 +349,7 @@ TEST(HoldRelease, ReplacingTheLayoutStopsTheSignalsItsRoutesCleared)
     ASSERT_TRUE(proceedAtStation(rig, 4));
     rig.fillDeskLane();
     rig.runner.stopSignalsOfHoldingRoutes();
-    rig.link.writeQueue().clearAllButStops();
+    rig.link.dropWritesButStops();
     EXPECT_FALSE(proceedAtStation(rig, 4));
 }
 

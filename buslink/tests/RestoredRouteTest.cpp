@@ -275,7 +275,7 @@ TEST(RestoredRoute, ALayoutLoadedRightAfterTheResetOfAllRoutesLeavesNothingHeld)
 
     rig.runner.ResetAllRoutes();
     rig.runner.stopSignalsOfHoldingRoutes();
-    rig.link.writeQueue().clearAllButStops();
+    rig.link.dropWritesButStops();
     rig.runner.layoutLoaded();
     const InterlockingGate gate(rig.layout);
     for (int route = 1; route <= 5; ++route)

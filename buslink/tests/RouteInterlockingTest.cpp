@@ -823,7 +823,7 @@ TEST(RouteInterlocking, ARoutesSignalAWaitingWriteShowsAtProceedIsClearedByTheRo
     ASSERT_TRUE(InterlockingGate(rig.layout).routeYetToClear(1, 4));
     const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
     BusWrite other{s.busLine, s.address, diagram::withSignalBits(rig.image(s.busLine, s.address), s, proceed), 0};
-    ASSERT_EQ(rig.link.writeQueue().append(other), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(BusLinkTestAccess::queue(rig.link).append(other), BusWriteQueue::Result::Queued);
     rig.link.image().set(s.busLine, s.address, other.value);
     kvtest::held(s.aspect) = int8_t(proceed);
     setRouteOneWhileWritesWait(rig);
@@ -1219,9 +1219,9 @@ TEST(RouteInterlocking, AnOlderWritesSendingReadsASignalsOtherBitAsTheStationHol
             BusWrite newer{line, address, stopped, OriginTimetable, 1, 10, 0};
             newer.evaluateWhenSent = true;
             newer.replacedValue = stopped ^ (mask & ~first);
-            ASSERT_EQ(rig.link.writeQueue().append(older), BusWriteQueue::Result::Queued);
-            ASSERT_EQ(rig.link.writeQueue().append(other), BusWriteQueue::Result::Queued);
-            ASSERT_EQ(rig.link.writeQueue().append(newer), BusWriteQueue::Result::Queued);
+            ASSERT_EQ(BusLinkTestAccess::queue(rig.link).append(older), BusWriteQueue::Result::Queued);
+            ASSERT_EQ(BusLinkTestAccess::queue(rig.link).append(other), BusWriteQueue::Result::Queued);
+            ASSERT_EQ(BusLinkTestAccess::queue(rig.link).append(newer), BusWriteQueue::Result::Queued);
             ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect),
                       diagram::signalShown(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, atRest)));
             for (int c = 0; c < 20 && !rig.link.writeQueue().empty(); ++c) {

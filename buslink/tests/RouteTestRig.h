@@ -13,6 +13,13 @@
 #include <filesystem>
 #include <map>
 
+namespace buslink {
+// The tests' way past queueWrite: a write put into the queue directly.
+struct BusLinkTestAccess {
+    static BusWriteQueue &queue(BusLink &link) { return link.m_writes; }
+};
+} // namespace buslink
+
 namespace buslink::test {
 
 inline std::string demoLayoutPath()

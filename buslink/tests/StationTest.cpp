@@ -350,11 +350,8 @@ TEST(RegisterHandshake, AStationThatFallsSilentGetsTheResetsQueuedForWhenItAnswe
               1);
     // What the station did not take yet waits in the queue, the three resets last.
     std::vector<RegisterWrite> queued;
-    BusWrite w;
-    while (rig.link.writeQueue().front(w)) {
+    for (const BusWrite &w : rig.link.writeQueue().snapshot())
         queued.emplace_back(w.address, w.value);
-        rig.link.writeQueue().popFront();
-    }
     ASSERT_GE(queued.size(), 3u);
     EXPECT_EQ(std::vector<RegisterWrite>(queued.end() - 3, queued.end()),
               (std::vector<RegisterWrite>{{104, 0}, {105, 0}, {106, 0}}));
@@ -368,11 +365,8 @@ TEST(RegisterHandshake, AStopRequestResetsTheRegistersAtTheNextWait)
     EXPECT_EQ(rig.link.RunStationRegisterHandshake([] { return true; }), BusLink::HandshakeResult::GaveUp);
     EXPECT_LT(rig.clock.nowMs() - start, 10);
     std::vector<RegisterWrite> queued;
-    BusWrite w;
-    while (rig.link.writeQueue().front(w)) {
+    for (const BusWrite &w : rig.link.writeQueue().snapshot())
         queued.emplace_back(w.address, w.value);
-        rig.link.writeQueue().popFront();
-    }
     // The resets replace the register writes still waiting and go out in the order they were
     // queued: nothing half set goes out.
     EXPECT_EQ(queued, (std::vector<RegisterWrite>{{104, 0}, {105, 0}, {106, 0}}));

@@ -148,7 +148,7 @@ void LocoLink::takeBacklog()
     std::lock_guard<std::mutex> lock(m_backlogMutex);
     for (const BacklogWrite &b : m_backlog) {
         if (b.replaceSame)
-            m_link.writeQueue().removeWritesTo(b.write.line, b.write.address);
+            m_link.dropWritesTo(b.write.line, b.write.address);
         m_link.queueWrite(b.write);
     }
     m_backlog.clear();
@@ -262,7 +262,7 @@ void LocoLink::writeLineZero(int address, int value, bool replaceSame)
     std::lock_guard<std::mutex> lock(m_backlogMutex);
     if (bus.owns_lock() && m_backlog.empty()) {
         if (replaceSame)
-            m_link.writeQueue().removeWritesTo(0, address);
+            m_link.dropWritesTo(0, address);
         m_link.queueWrite(w);
         return;
     }

@@ -330,7 +330,7 @@ std::vector<std::string> DeskCore::layoutLoaded()
     // pending reset would switch a button of the new one. Queued writes, decoupler resets,
     // momentary resets, delayed aspects, switching checks and batches are forgotten; the stops
     // still go out.
-    m_link.writeQueue().clearAllButStops();
+    m_link.dropWritesButStops();
     m_evaluator->clearDelayedInputs();
     m_outputs->clearRunTimeLists();
     m_index.clear();

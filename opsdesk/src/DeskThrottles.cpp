@@ -612,7 +612,7 @@ void DeskThrottles::writeLocoByte(int n, int address, int value, bool susi, bool
 {
     auto &link = m_core.link();
     if (!susi)
-        link.writeQueue().removeWritesOf(0, address, kOriginThrottle);
+        link.dropWritesTo(0, address, kOriginThrottle);
     const buslink::BusWrite write{0, susi ? address + 1 : address, value, kOriginThrottle};
     m_locos.writeLocoLineByte(write, buslink::operatorRequest(), [&] { m_core.evaluator().writeAndEvaluate(write); });
     locoByteWritten(susi ? address + 1 : address);

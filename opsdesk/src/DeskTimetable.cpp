@@ -137,7 +137,7 @@ void DeskTimetable::sendNetStateMessage(int mode, int running)
 
 void DeskTimetable::dropTimetableWrites()
 {
-    const size_t dropped = m_core.link().writeQueue().dropLane(buslink::BusWriteQueue::Lane::Timetable);
+    const size_t dropped = m_core.link().dropTimetableWrites();
     if (dropped > 0)
         m_core.log().WriteOperationLog(common::fillPlaceholders(uiText(1163), {std::to_string(dropped)}));
 }

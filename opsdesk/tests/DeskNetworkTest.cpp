@@ -349,7 +349,7 @@ TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalT
     for (const Case &k : cases) {
         SCOPED_TRACE(std::to_string(k.before) + " -> " + std::to_string(k.value));
         // The bus holds `before` (no port here: the previous case's write never goes out).
-        core->link().writeQueue().removeWritesTo(1, 30);
+        core->link().dropWritesTo(1, 30);
         core->link().image().set(1, 30, k.before);
         c->read();
         c->received.clear();
@@ -387,7 +387,7 @@ TEST_F(DeskNetworkCoreTest, AClientNeverWritesTheStationsRegisters)
         SCOPED_TRACE(std::to_string(k.line) + "/" + std::to_string(k.address) + (k.station ? " station" : " interface"));
         core->generalPrefs().busLineMap[0].comPort = 1;
         core->generalPrefs().comPort(1)->interfaceRow = k.station ? 6 : 0;
-        core->link().writeQueue().removeWritesTo(k.line, k.address);
+        core->link().dropWritesTo(k.line, k.address);
         core->link().image().set(k.line, k.address, 3);
         c->read();
         c->received.clear();

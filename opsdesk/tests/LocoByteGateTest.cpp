@@ -89,7 +89,7 @@ protected:
     // The bus holds `before` for the loco byte and nothing waits for it.
     void busHolds(int before)
     {
-        core->link().writeQueue().removeWritesTo(0, kAddress);
+        core->link().dropWritesTo(0, kAddress);
         core->link().image().set(0, kAddress, before);
     }
     std::string loggedSince(size_t from) const

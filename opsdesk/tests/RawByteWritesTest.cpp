@@ -74,7 +74,7 @@ protected:
     // The bus holds `before` and nothing waits for the byte.
     void busHolds(int before)
     {
-        core->link().writeQueue().removeWritesTo(kLine, kAddress);
+        core->link().dropWritesTo(kLine, kAddress);
         core->link().image().set(kLine, kAddress, before);
     }
     std::string loggedSince(size_t from) const

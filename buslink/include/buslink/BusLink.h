@@ -53,7 +53,21 @@ public:
     // Locks set when a write is sent to a PC interface, keyed by COM port (kept apart from the
     // line locks so a write on line n never holds back readings of COM port n).
     EchoLockTable &portLocks() { return m_portLocks; }
-    BusWriteQueue &writeQueue() { return m_writes; }
+    // The write queue: anyone reads it; only the link changes it (queueWrite, the sending and
+    // the drops below), so every write on the bus went through queueWrite's judgement.
+    const BusWriteQueue &writeQueue() const { return m_writes; }
+    // The timetable was switched off: its lane's waiting writes go, but for its stops. Returns
+    // how many went.
+    size_t dropTimetableWrites() { return m_writes.dropLane(BusWriteQueue::Lane::Timetable); }
+    // A newer value of the byte replaces its waiting writes: all of them, or with originTag >= 0
+    // those of that producer (no timetable line's).
+    void dropWritesTo(int line, int address, int originTag = -1);
+    // A layout replaced: what waits for the old one goes, never a stop the station is owed.
+    void dropWritesButStops() { m_writes.clearAllButStops(); }
+    // The bus configuration tool's module writes: raw bytes of a line with no layout on it,
+    // queued as they are; and its drop of every waiting write.
+    void queueConfigurationWrite(const BusWrite &w) { m_writes.append(w); }
+    void dropAllWrites() { m_writes.clear(); }
     BusChangeQueue &changeQueue() { return m_changes; }
 
     BusLineEntry &busLine(int line);            // line 0..8 (others: a dummy entry)
@@ -196,6 +210,8 @@ public:
     void evaluateReading(int line, int address, int old, int value);
 
 private:
+    // The tests put writes into the queue directly, past queueWrite.
+    friend struct BusLinkTestAccess;
     struct PortRuntime;
 
     void startupWait(int ms);
