@@ -1,5 +1,6 @@
 // The bus worker's cycle on a fake clock, and its thread against concurrent producers.
 
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,14 @@ TEST(BusWorker, ProgrammingModeAndPowerFollowTheImage)
     rig.worker.resetShownValues();
     rig.worker.runCycle();
     rig.sink.take();
-    rig.link.link().image().set(2, 106, 0x20);
-    rig.link.link().image().set(0, 127, 0x80);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(2, 106, 0x20);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 127, 0x80);
     rig.worker.runCycle();
     EXPECT_EQ(rig.sink.take(), (std::vector<Event>{{"mode", 1}, {"power", 1}}));
     EXPECT_TRUE(rig.worker.programmingMode());
     EXPECT_TRUE(rig.worker.trackPowerOn());
     // Address 106 of another line is not the modules' mode.
-    rig.link.link().image().set(0, 106, 0);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 106, 0);
     rig.worker.runCycle();
     EXPECT_TRUE(rig.sink.take().empty());
 }
@@ -66,7 +67,7 @@ TEST(BusWorker, TurntablePositionReadout)
     rig.worker.resetShownValues();
     rig.worker.runCycle();
     rig.sink.take();
-    auto &image = rig.link.link().image();
+    auto &image = buslink::BusLinkTestAccess::image(rig.link.link());
     image.set(0, 20, 0x80);   // the module is busy and never clears bit 7 here
     rig.worker.setTurntableReadout(true, 20);
 
@@ -111,7 +112,7 @@ TEST(BusWorker, ManualRowsAreMirroredWhileFollowing)
     WorkerRig rig;
     ASSERT_TRUE(rig.link.setCurrentLine(1));
     rig.worker.resetShownValues();
-    rig.link.link().image().set(1, 40, 0x05);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(1, 40, 0x05);
     rig.worker.manualRows().set(2, true, 40);
     rig.worker.manualRows().set(3, false, 41);
     rig.worker.runCycle();
@@ -121,7 +122,7 @@ TEST(BusWorker, ManualRowsAreMirroredWhileFollowing)
         EXPECT_NE(e.what == "row" && e.a == 3, true);
     rig.worker.runCycle();
     EXPECT_TRUE(rig.sink.take().empty());   // shown once, until the byte changes
-    rig.link.link().image().set(1, 40, 0x06);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(1, 40, 0x06);
     rig.worker.runCycle();
     EXPECT_EQ(rig.sink.take(), (std::vector<Event>{{"row", 2, 6}}));
 }

@@ -1,5 +1,6 @@
 // The program's core: address fields, manual writes, the power click, applying the ports.
 
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include "common/AtomicFile.h"
@@ -77,7 +78,7 @@ TEST(BusconfCore, PowerClickQueuesOneWriteOnlyWhilePowerIsOn)
     rig.cycle();
     EXPECT_FALSE(rig.core->switchTrackPowerOff());
     EXPECT_TRUE(rig.core->writes().empty());
-    rig.core->link().link().image().set(0, 127, 0x80);
+    buslink::BusLinkTestAccess::image(rig.core->link().link()).set(0, 127, 0x80);
     rig.cycle();
     EXPECT_TRUE(rig.core->switchTrackPowerOff());
     ModuleWriteRequest r;
@@ -104,7 +105,7 @@ TEST(BusconfCore, ManualRowWrites)
     EXPECT_EQ(take(), (std::vector<ModuleWriteRequest>{{2, 30, 255}, {2, 30, 0}}));
     // Bit "1" pressed on a byte 0 writes 1; released again it writes 0, from the image each time.
     EXPECT_EQ(rig.core->manualBitValue(30, 0, true), 1);
-    rig.core->link().link().image().set(1, 30, 1);
+    buslink::BusLinkTestAccess::image(rig.core->link().link()).set(1, 30, 1);
     EXPECT_EQ(rig.core->manualBitValue(30, 0, false), 0);
     EXPECT_EQ(rig.core->manualBitValue(30, 7, true), 0x81);
     // A row that does not follow, or holds no address, writes nothing.
@@ -112,7 +113,7 @@ TEST(BusconfCore, ManualRowWrites)
     EXPECT_EQ(rig.core->writeManualRow(true, -1, 255), ManualWrite::NoAddress);
     EXPECT_TRUE(take().empty());
     // In programming mode every write is refused.
-    rig.core->link().link().image().set(1, 106, 0x20);
+    buslink::BusLinkTestAccess::image(rig.core->link().link()).set(1, 106, 0x20);
     rig.cycle();
     EXPECT_EQ(rig.core->writeManualRow(true, 30, 255), ManualWrite::ProgrammingMode);
     EXPECT_TRUE(take().empty());

@@ -1,4 +1,5 @@
 // The channel module: reading, the checks before programming, programming and its file.
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include "busconf/ChannelModule.h"
@@ -51,7 +52,7 @@ TEST(ChannelModule, VersionAnswerDecidesWhetherTheReadGoesOn)
                          Case{true, 31, true}, Case{true, 0, true}}) {
         SCOPED_TRACE(std::to_string(c.version));
         SequenceRig rig;
-        rig.link.link().image().set(0, 1, c.version);
+        buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 1, c.version);
         const auto tags = answeredTags(rig, c.paired ? pairedReadSequence(57600) : splitReadSequence());
         ASSERT_FALSE(tags.empty());
         EXPECT_EQ(tags.front(), 27);

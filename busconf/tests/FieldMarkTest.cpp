@@ -1,4 +1,5 @@
 // The page fields coloured while their register is asked or written.
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include "busconf/ChannelModule.h"
@@ -143,7 +144,7 @@ TEST(FieldMark, AnEndedSequenceLeavesNoFieldRed)
     ModuleSequence s;
     // A field red while the sequence waits for the module, cancelled by the user.
     s.mark(MarkedField::StepValue, 7, true).waitUntil(3, 0, 0x80, 0, 0).mark(MarkedField::StepValue, 7, false);
-    rig.link.link().image().set(0, 3, 0x80);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 3, 0x80);
     ASSERT_TRUE(rig.worker.startSequence(s));
     rig.worker.runCycle();
     rig.worker.cancelSequence();

@@ -1,5 +1,6 @@
 // busconf's link on fake ports: one bus line at a time, the station's frames and writes.
 
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,6 @@ TEST(LinkVariant, InterfacePowerComesFromAddress127OfLineZero)
     rig.mapLine(0, 1, kRowStandard);
     rig.link.openPorts();
     EXPECT_EQ(rig.link.trackPowerValue(), 0);
-    rig.link.link().image().set(0, 127, 128);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 127, 128);
     EXPECT_EQ(rig.link.trackPowerValue(), 128);
 }

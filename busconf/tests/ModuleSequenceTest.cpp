@@ -1,5 +1,6 @@
 // Module sequences in the bus worker, on a fake clock.
 
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include "busconf/ModuleTypes.h"
@@ -66,7 +67,7 @@ TEST(ModuleSequence, PausesCountOnThePauseClock)
 TEST(ModuleSequence, ReadReportsTheAddressesZeroToThree)
 {
     SequenceRig rig;
-    rig.link.link().image().set(0, 0, 42);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 0, 42);
     ASSERT_TRUE(rig.worker.startSequence(address_module::readSequence()));
     EXPECT_TRUE(rig.runToEnd().empty());   // the address module is read without a write
     auto events = rig.sink.take();
@@ -159,7 +160,7 @@ TEST(ModuleSequence, BitPatternChecksAndConfirmation)
         rig.worker.runCycle();   // and goes out
         ASSERT_EQ(rig.link.image().get(0, 40), 4);
         if (answers)
-            rig.link.link().image().set(0, 40, 255);
+            buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 40, 255);
         const int64_t start = rig.clock.nowMs();
         const auto written = rig.runToEnd(10000);
         const int64_t took = rig.clock.nowMs() - start;

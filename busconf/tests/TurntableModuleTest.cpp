@@ -1,5 +1,6 @@
 // The turntable module: settings, the step and pattern tables, their files and the live
 // commands.
+#include "buslinktest/LinkAccess.h"
 #include "BusconfRig.h"
 
 #include "busconf/TurntableModule.h"
@@ -158,7 +159,7 @@ TEST(TurntableModule, DriveWritesThePositionAndWaitsForTheModule)
     EXPECT_EQ(written[0].address, 90);
     EXPECT_EQ(written[0].value, 197);
     EXPECT_TRUE(rig.worker.sequenceRunning());   // the module still turns
-    rig.link.link().image().set(0, 90, 64 | 5);
+    buslink::BusLinkTestAccess::image(rig.link.link()).set(0, 90, 64 | 5);
     rig.runToEnd(100);
     EXPECT_FALSE(rig.worker.sequenceRunning());
     EXPECT_TRUE(driveSequence(0, 5).empty());

@@ -66,7 +66,7 @@ bool BusLinkAccess::writeWaiting(int line, int address) const
 
 void BusLinkAccess::setImageValue(int line, int address, int value)
 {
-    m_link.image().set(line, address, value);
+    m_link.m_image.set(line, address, value);
 }
 
 bool BusLinkAccess::queueWrite(const BusWrite &write)

@@ -218,6 +218,16 @@ bool BusLink::lineCarried(int line) const
              && configuredKind(m_lines[line].comPort) == InterfaceKind::Station);
 }
 
+void BusLink::mirrorStationPower()
+{
+    const int port = stationPort();
+    if (!stationPresent() || !isValidComPort(port) || portState(port).state != PortAnswering)
+        return;
+    if (m_lineLocks.held(0, kStationPowerAddress, m_clock.nowMs()))
+        return;
+    m_image.set(0, kStationPowerAddress, stationPowerFlag() ? 128 : 0);
+}
+
 void BusLink::dropWritesTo(int line, int address, int originTag)
 {
     if (originTag >= 0)

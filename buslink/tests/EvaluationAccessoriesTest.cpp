@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "ReplayHarness.h"
 
@@ -348,7 +349,7 @@ TEST(PartnerSignal, TwoBitPartnerGetsItsPairOrTheMatchingAspect)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         PartnerRig rig(4, 4, 21, 1);
-        rig.link.image().set(1, 21, c.partnerByte);
+        buslink::BusLinkTestAccess::image(rig.link).set(1, 21, c.partnerByte);
         kvtest::held(rig.p().aspect) = int8_t(c.partnerAspect);
         rig.evaluator.evaluate(1, 20, c.value ^ 0x01, c.value, 1);
         auto q = rig.queued();

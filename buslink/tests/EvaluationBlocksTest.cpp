@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "ReplayHarness.h"
 
@@ -234,7 +235,7 @@ struct AutoSignalRig : BlockRig {
         settings.autoSignals = true;
         // Both signals show HP1 on the bus as the test starts.
         bus.bytes[1][20] = 0x05;
-        link.image().set(1, 20, 0x05);
+        buslink::BusLinkTestAccess::image(link).set(1, 20, 0x05);
         kvtest::held(layout.signals[1].aspect) = 1;
         kvtest::held(layout.signals[2].aspect) = 1;
     }
@@ -276,7 +277,7 @@ TEST(AutoSignal, InvertedSignalShowsHp0WithItsBitsReversed)
     // Both show HP1: the one-bit signal with its bit clear, the two-bit one with 10.
     kvtest::held(rig.layout.signals[1].aspect) = 0;
     kvtest::held(rig.layout.signals[2].aspect) = 3;
-    rig.link.image().set(1, 20, 0x08);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 20, 0x08);
     rig.bus.bytes[1][20] = 0x08;
     ASSERT_TRUE(rig.fromBus(1, 10, 0x03));
     // HP0: the one-bit signal's bit set (aspect 1), both bits of the two-bit one (aspect 2),
@@ -286,12 +287,12 @@ TEST(AutoSignal, InvertedSignalShowsHp0WithItsBitsReversed)
     EXPECT_EQ(rig.image(1, 20), 0x0D);
     // Evaluating the byte back gives the same aspects.
     rig.drain();
-    rig.link.image().set(1, 20, 0);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 20, 0);
     rig.evaluator.EvaluateBusChange(1, 20, 0x0D, 1);
     EXPECT_EQ(rig.layout.signals[1].aspect, 1);
     EXPECT_EQ(rig.layout.signals[2].aspect, 2);
     // Free again: back to HP1.
-    rig.link.image().set(1, 20, 0x0D);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 20, 0x0D);
     ASSERT_TRUE(rig.fromBus(1, 10, 0x00));
     EXPECT_EQ(rig.layout.signals[1].aspect, 0);
     EXPECT_EQ(rig.layout.signals[2].aspect, 3);
@@ -530,7 +531,7 @@ TEST(EvaluationEntry, TheReplacedByteComesFromTheReaderEvenWhenTheImageAlreadyHo
     // the byte it replaced, so the change still goes through the ordinary evaluation.
     BlockRig rig;
     rig.workerCommand(36, KindMonitorRow, 1, 0, 110, 2);
-    rig.link.image().set(0, 110, 0x04);
+    buslink::BusLinkTestAccess::image(rig.link).set(0, 110, 0x04);
     rig.evaluator.evaluateBusChange(0, 110, 0x00, 0x04);
     EXPECT_EQ(rig.desk.net, (std::vector<NetMessage>{{20, 110, 4, 0, 0}}));
     EXPECT_TRUE(rig.desk.monitorBoxes[440]);

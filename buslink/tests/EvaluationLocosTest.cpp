@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "ReplayHarness.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(ThrottleLoco, ByteAlreadyInTheImageGivesNoThrottleUpdate)
 {
     LocoRig rig;
     rig.takeOnThrottle(0);
-    rig.link.image().set(0, 37, 0x05);
+    buslink::BusLinkTestAccess::image(rig.link).set(0, 37, 0x05);
     rig.evaluator.evaluate(0, 37, 0x00, 0x05, 1);
     EXPECT_EQ(rig.locos.throttles[1].speedShown, 0);
     EXPECT_EQ(rig.locos.throttles[1].changedByBus, 0);
@@ -220,7 +221,7 @@ TEST(MultipleTraction, FollowerKeepsItsHornAndLightWithoutTheLightFlag)
     LocoRig rig;
     rig.takeOnThrottle(0);
     rig.traction(false, false);
-    rig.link.image().set(0, 38, 0xC0);
+    buslink::BusLinkTestAccess::image(rig.link).set(0, 38, 0xC0);
     rig.bus.bytes[0][38] = 0xC0;
     ASSERT_TRUE(rig.fromBus(0, 37, 0x03));
     EXPECT_EQ(rig.image(0, 38), 0xE3);   // horn and light kept, reversed, step 3

@@ -3,6 +3,7 @@
 //
 // The demo's route 1 holds blocks 3 and 1, turnout 1 straight and signal 4; route 2 holds
 // blocks 3 and 2, turnout 1 diverging and signal 4.
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
@@ -195,9 +196,9 @@ TEST(InterlockingGate, ReleaseWhenFreeWaitsUntilTheTrainWasSeenInTheBlock)
     ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
     ASSERT_EQ(rig.layout.blocks[2].releaseWhenFree, 1);
     // The image says occupied without the block having been evaluated, then a frame reads free.
-    rig.link.image().set(1, 10, rig.link.image().get(1, 10) | 0x02);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 10, rig.link.image().get(1, 10) | 0x02);
     rig.evaluator.EvaluateBusChange(1, 10, rig.link.image().get(1, 10) & ~0x02, 1);
-    rig.link.image().set(1, 10, rig.link.image().get(1, 10) & ~0x02);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 10, rig.link.image().get(1, 10) & ~0x02);
     rig.runner.ProcessTimedBlockReleases();
     EXPECT_EQ(rig.blockState(2), 2);
     EXPECT_EQ(rig.layout.blocks[2].requestLoco, "V200");
@@ -530,7 +531,7 @@ TEST(InterlockingGate, AutomaticStopGetsThroughAFullLane)
     rig.fillDeskLane();
     const int before = rig.link.image().get(1, 10);
     rig.evaluator.EvaluateBusChange(1, 10, before | 0x01, 1); // block 1 occupied
-    rig.link.image().set(1, 10, before | 0x01);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 10, before | 0x01);
     ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(1)));
     const GuardedSignalsCheck check{true, {}, [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; }};
     EXPECT_EQ(checkGuardedSignalsStop(rig.layout, check), "");
@@ -598,7 +599,7 @@ TEST(InterlockingGate, ProceedQueuedBeforeATrainEnteredGoesOutAtStop)
         if (c.occupied) {
             const int before = rig.image(1, 10);
             rig.evaluator.EvaluateBusChange(1, 10, before | 0x01, 1); // block 1 occupied
-            rig.link.image().set(1, 10, before | 0x01);
+            buslink::BusLinkTestAccess::image(rig.link).set(1, 10, before | 0x01);
             ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(1)));
         }
         rig.bus.written.clear();

@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "FakePort.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +116,8 @@ TEST(Opening, SecondLineOnAPortCopiesTheFirstLinesImageUpTo111)
     LinkRig rig;
     rig.mapLine(2, 2, kRowStandard);
     rig.mapLine(3, 2, kRowStandard);
-    rig.link.image().set(2, 111, 9);
-    rig.link.image().set(2, 112, 8);
+    buslink::BusLinkTestAccess::image(rig.link).set(2, 111, 9);
+    buslink::BusLinkTestAccess::image(rig.link).set(2, 112, 8);
     rig.link.OpenAllSerialPorts();
     EXPECT_EQ(rig.peer(2).opens, 1);
     EXPECT_EQ(rig.link.image().get(3, 111), 9);
@@ -143,11 +144,11 @@ TEST(Opening, ImageIsCopiedOnlyBetweenLinesOfOneBusAndOnlyAtTheFirstOpening)
         LinkRig rig;
         rig.mapLine(0, 2, c.row, 0);
         rig.mapLine(1, 2, c.row, c.secondBus);
-        rig.link.image().set(0, 10, 0x11);
-        rig.link.image().set(1, 10, 0x22);
+        buslink::BusLinkTestAccess::image(rig.link).set(0, 10, 0x11);
+        buslink::BusLinkTestAccess::image(rig.link).set(1, 10, 0x22);
         rig.link.OpenAllSerialPorts();
         EXPECT_EQ(rig.link.image().get(1, 10), c.copies ? 0x11 : 0x22);
-        rig.link.image().set(1, 10, 0x33);
+        buslink::BusLinkTestAccess::image(rig.link).set(1, 10, 0x33);
         rig.link.OpenAllSerialPorts();
         EXPECT_EQ(rig.link.image().get(1, 10), 0x33) << "opened again";
     }

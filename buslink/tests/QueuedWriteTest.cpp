@@ -1,5 +1,6 @@
 // Queued writes: the evaluation of a write left to its sending, and writes for a bus line
 // that its port cannot carry.
+#include "buslinktest/LinkAccess.h"
 #include "ShippedTexts.h"
 #include "kvtest/HeldFields.h"
 #include "FakeStation.h"
@@ -36,8 +37,8 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromTheByteItReplaced)
     rig.mapLine(2, 2, kRowStandard);
     rig.mapLine(3, 2, kRowStandard);   // a mirror of the same bus
     rig.link.OpenAllSerialPorts();
-    rig.link.image().set(2, 40, 0x01);
-    rig.link.image().set(3, 40, 0x01);
+    buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
+    buslink::BusLinkTestAccess::image(rig.link).set(3, 40, 0x01);
     ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(2, 40, 0x05)));
     EXPECT_EQ(rig.link.image().get(2, 40), 0x05);
     EXPECT_TRUE(rig.evaluator.changes.empty());
@@ -53,7 +54,7 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromAReadingTakenWhileItWaited)
     LinkRig rig;
     rig.mapLine(2, 2, kRowStandard);
     rig.link.OpenAllSerialPorts();
-    rig.link.image().set(2, 40, 0x01);
+    buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
     ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(2, 40, 0x05)));
     rig.link.evaluateAndStore(2, 40, 0x00);
     rig.evaluator.changes.clear();
@@ -76,7 +77,7 @@ TEST(QueuedWrite, EvaluatedByItsProducerReEvaluatesTheBitsAReadingChangedWhileIt
         LinkRig rig;
         rig.mapLine(2, 2, kRowStandard);
         rig.link.OpenAllSerialPorts();
-        rig.link.image().set(2, 40, 0xAC);
+        buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0xAC);
         ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0xAE, 6}));
         rig.link.evaluateAndStore(2, 40, 0xAD);   // bit 0 set on the bus meanwhile
         ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0xA6, c.newerOrigin}));
@@ -100,7 +101,7 @@ TEST(QueuedWrite, EvaluatedByItsProducerIsNotEvaluatedAgain)
     LinkRig rig;
     rig.mapLine(2, 2, kRowStandard);
     rig.link.OpenAllSerialPorts();
-    rig.link.image().set(2, 40, 0x01);
+    buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
     ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0x05, 6}));
     rig.link.SendQueuedBusWrite();
     ASSERT_EQ(rig.evaluator.changes.size(), 1u);
@@ -112,7 +113,7 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedWhenTheStationTakesIt)
 {
     StationRig rig;
     rig.evaluator.changes.clear();
-    rig.link.image().set(1, 30, 0x10);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, 30, 0x10);
     rig.station.sx[113 + 30] = 0x10;
     ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(1, 30, 0x18)));
     rig.link.SendQueuedBusWrite();   // left for the station pass

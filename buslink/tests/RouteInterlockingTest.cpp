@@ -1,6 +1,7 @@
 // The interlocking on the demo layout: two routes never end up over one block, and random
 // requests, releases, block requests and locos moving in and out never make a block, turnout
 // or signal be held for two requesters, nor held by a route that did not reserve it.
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "InterlockingRun.h"
 #include "RouteTestRig.h"
@@ -52,7 +53,7 @@ void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detecte
     const int before = rig.link.image().get(1, address);
     const int value = on ? before | mask : before & ~mask;
     rig.evaluator.EvaluateBusChange(1, address, value, 1);
-    rig.link.image().set(1, address, value);
+    buslink::BusLinkTestAccess::image(rig.link).set(1, address, value);
     rig.bus.bytes[1][size_t(address)] = uint8_t(value);   // where a poll reads it
 }
 
@@ -824,7 +825,7 @@ TEST(RouteInterlocking, ARoutesSignalAWaitingWriteShowsAtProceedIsClearedByTheRo
     const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
     BusWrite other{s.busLine, s.address, diagram::withSignalBits(rig.image(s.busLine, s.address), s, proceed), 0};
     ASSERT_EQ(BusLinkTestAccess::queue(rig.link).append(other), BusWriteQueue::Result::Queued);
-    rig.link.image().set(s.busLine, s.address, other.value);
+    buslink::BusLinkTestAccess::image(rig.link).set(s.busLine, s.address, other.value);
     kvtest::held(s.aspect) = int8_t(proceed);
     setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);

@@ -7,18 +7,12 @@
 #include "ReplayHarness.h"
 
 #include "buslinktest/InterlockingCheck.h"
+#include "buslinktest/LinkAccess.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/RouteRunner.h"
 
 #include <filesystem>
 #include <map>
-
-namespace buslink {
-// The tests' way past queueWrite: a write put into the queue directly.
-struct BusLinkTestAccess {
-    static BusWriteQueue &queue(BusLink &link) { return link.m_writes; }
-};
-} // namespace buslink
 
 namespace buslink::test {
 

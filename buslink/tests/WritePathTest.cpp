@@ -1,6 +1,7 @@
 // The write path under load: writes to one byte merge, the queue is bounded, the station
 // power goes first on every port kind, the producers' lanes take turns, and the echo lock of
 // a write counts from its sending.
+#include "buslinktest/LinkAccess.h"
 #include "ShippedTexts.h"
 #include "FakeStation.h"
 
@@ -493,7 +494,7 @@ TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)
     LinkRig rig;
     rig.mapLine(2, 2, kRowStandard);
     rig.link.OpenAllSerialPorts();
-    rig.link.image().set(2, 40, 0x01);
+    buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
     for (int v : {0x03, 0x07, 0x0F}) {
         BusWrite w{2, 40, v, 3};
         w.evaluateWhenSent = true;

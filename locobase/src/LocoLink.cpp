@@ -124,7 +124,7 @@ void LocoLink::runCycle()
     {
         std::lock_guard<std::mutex> bus(m_busMutex);
         m_link.PollSerialPorts();
-        mirrorStationPower();
+        m_link.mirrorStationPower();
     }
     for (int p = 1; p <= buslink::kComPorts; ++p)
         m_states[size_t(p)] = m_link.portState(p).state;
@@ -152,19 +152,6 @@ void LocoLink::takeBacklog()
         m_link.queueWrite(b.write);
     }
     m_backlog.clear();
-}
-
-// The station reports its track power in every frame; the loco line's address 127 holds it
-// in bit 7, as everywhere in the system, unless a power write of ours is on its way.
-void LocoLink::mirrorStationPower()
-{
-    const int port = m_link.stationPort();
-    if (!m_link.stationPresent() || !buslink::isValidComPort(port) ||
-        m_link.portState(port).state != buslink::PortAnswering)
-        return;
-    if (m_link.lineLocks().held(0, buslink::kStationPowerAddress, m_clock.nowMs()))
-        return;
-    m_link.image().set(0, buslink::kStationPowerAddress, m_link.stationPowerFlag() ? 128 : 0);
 }
 
 void LocoLink::showPortStates()

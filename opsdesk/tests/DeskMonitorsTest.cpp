@@ -1,6 +1,7 @@
 // The monitor windows' worker side on a desk core: the SX monitor's rows, the bus log and
 // address monitor fed by the link's hooks, and the object protocol behind the hooks of the
 // evaluation and the timetable.
+#include "buslinktest/LinkAccess.h"
 #include "opsdesk/DeskCore.h"
 #include "kvtest/TempFolder.h"
 
@@ -75,7 +76,7 @@ protected:
 TEST_F(DeskMonitorsTest, SwitchingARowOnBindsItsEightBits)
 {
     core->monitors().setSxMonitorOpen(true);
-    core->link().image().set(2, 40, 0x21);
+    buslink::BusLinkTestAccess::image(core->link()).set(2, 40, 0x21);
     run(DeskMonitors::kSwitchSxRow, 1, 1, "2", "40");
     EXPECT_EQ(rowEntries(2, 40), 8);
     EXPECT_EQ(core->deskPrefs().monitorRow[1].on, 1);
@@ -124,7 +125,7 @@ TEST_F(DeskMonitorsTest, ABitBoxWritesOnlyForARealLineAndAddress)
         EXPECT_TRUE(core->link().writeQueue().empty()) << line << " " << address;
     }
     run(DeskMonitors::kSwitchSxRow, 1, 1, "2", "40");
-    core->link().image().set(2, 40, 0x01);
+    buslink::BusLinkTestAccess::image(core->link()).set(2, 40, 0x01);
     run(DeskMonitors::kWriteSxBit, 438 + 2, 1, {}, {}, 1);
     buslink::BusWrite w;
     ASSERT_TRUE(core->link().writeQueue().front(w));

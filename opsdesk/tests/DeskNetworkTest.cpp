@@ -1,6 +1,7 @@
 // The desk's side of the network: what a client reads and switches on the desk's own
 // layout, with a loopback client and the desk's server (no worker thread: the test runs
 // the server's steps itself).
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "NetTestSupport.h"
 
@@ -247,7 +248,7 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     blocks[7].busLine = 1;
     blocks[7].address = 10;
     blocks[7].bit = 3;
-    core->link().image().set(1, 10, 0x04);
+    buslink::BusLinkTestAccess::image(core->link()).set(1, 10, 0x04);
     kvtest::held(blocks[7].state) = 1;
     // Block 8 is held by route 5, set by hand.
     routeHoldsBlock(5, 8, "FS005", 5);
@@ -350,7 +351,7 @@ TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalT
         SCOPED_TRACE(std::to_string(k.before) + " -> " + std::to_string(k.value));
         // The bus holds `before` (no port here: the previous case's write never goes out).
         core->link().dropWritesTo(1, 30);
-        core->link().image().set(1, 30, k.before);
+        buslink::BusLinkTestAccess::image(core->link()).set(1, 30, k.before);
         c->read();
         c->received.clear();
         const size_t logged = display.lines.size();
@@ -388,7 +389,7 @@ TEST_F(DeskNetworkCoreTest, AClientNeverWritesTheStationsRegisters)
         core->generalPrefs().busLineMap[0].comPort = 1;
         core->generalPrefs().comPort(1)->interfaceRow = k.station ? 6 : 0;
         core->link().dropWritesTo(k.line, k.address);
-        core->link().image().set(k.line, k.address, 3);
+        buslink::BusLinkTestAccess::image(core->link()).set(k.line, k.address, 3);
         c->read();
         c->received.clear();
         const size_t logged = display.lines.size();

@@ -2,6 +2,7 @@
 // the throttles' keys and the timetable's loco commands are asked of the interlocking for the
 // objects on the byte. The test runs the worker's side on the desk's core, without a worker
 // thread, on the demo's loco database ("BR 218" drives SX1 address 37).
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "opsdesk/DeskCore.h"
 #include "opsdesk/DeskThrottles.h"
@@ -90,7 +91,7 @@ protected:
     void busHolds(int before)
     {
         core->link().dropWritesTo(0, kAddress);
-        core->link().image().set(0, kAddress, before);
+        buslink::BusLinkTestAccess::image(core->link()).set(0, kAddress, before);
     }
     std::string loggedSince(size_t from) const
     {

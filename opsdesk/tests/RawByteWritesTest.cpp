@@ -2,6 +2,7 @@
 // saved bus bytes) is asked of the interlocking for the turnouts and signals on the byte, as
 // the same requester would be for the object itself (a network client's write: in the network
 // tests). The test runs the worker's side on the desk's core, without a worker thread.
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "buslink/ButtonSwitching.h"
 #include "buslink/InterlockingGate.h"
@@ -75,7 +76,7 @@ protected:
     void busHolds(int before)
     {
         core->link().dropWritesTo(kLine, kAddress);
-        core->link().image().set(kLine, kAddress, before);
+        buslink::BusLinkTestAccess::image(core->link()).set(kLine, kAddress, before);
     }
     std::string loggedSince(size_t from) const
     {
@@ -153,9 +154,9 @@ void replay(DeskCore &core, int value, bool)
     core.deskPrefs().end.bus = 1;
     core.deskPrefs().autoload = {};
     core.deskPrefs().autoload.bus = 1;
-    core.link().image().set(kLine, kAddress, value);
+    buslink::BusLinkTestAccess::image(core.link()).set(kLine, kAddress, value);
     ASSERT_TRUE(core.writeOperatingState().empty());
-    core.link().image().set(kLine, kAddress, 0);
+    buslink::BusLinkTestAccess::image(core.link()).set(kLine, kAddress, 0);
     core.readOperatingState();
 }
 

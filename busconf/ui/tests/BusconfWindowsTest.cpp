@@ -1,5 +1,6 @@
 // busconf's windows on fake ports: the manual SX-address window, the status bar, address
 // fields, the settings dialog, the language and the exit.
+#include "buslinktest/LinkAccess.h"
 #include "BusconfTexts.h"
 #include "BusconfUiRig.h"
 
@@ -29,7 +30,7 @@ TEST(BusconfWindows, ManualRowWrites)
 
     s->bitButton(1, 0)->click();   // byte 0: bit 1 on gives 1
     EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 30, 1}}));
-    rig.program->core().link().link().image().set(0, 30, 1);
+    buslink::BusLinkTestAccess::image(rig.program->core().link().link()).set(0, 30, 1);
     s->bitButton(1, 0)->click();   // released: 0, from the image
     EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 30, 0}}));
 }
@@ -54,7 +55,7 @@ TEST(BusconfWindows, ManualRowsThatMustNotWrite)
 
     // Programming mode: the message, nothing queued.
     s->followBox(2)->click();
-    rig.program->core().link().link().image().set(0, 106, 0x20);
+    buslink::BusLinkTestAccess::image(rig.program->core().link().link()).set(0, 106, 0x20);
     rig.program->core().worker().runCycle();
     s->offButton(2)->click();
     EXPECT_TRUE(rig.taken().empty());
@@ -128,7 +129,7 @@ TEST(BusconfWindows, AddressFieldsAndProgrammingModeCheck)
 
     EXPECT_FALSE(rig.program->CheckProgrammingMode());
     EXPECT_EQ(rig.messages.back().second, rig.text(text::NotInProgrammingMode));
-    rig.program->core().link().link().image().set(0, 106, 0x20);
+    buslink::BusLinkTestAccess::image(rig.program->core().link().link()).set(0, 106, 0x20);
     rig.program->core().worker().runCycle();
     EXPECT_TRUE(rig.program->CheckProgrammingMode());
 }

@@ -1,4 +1,5 @@
 // Clicks on busconf's main window as the user's X server delivers them.
+#include "buslinktest/LinkAccess.h"
 #include "BusconfTexts.h"
 #include "BusconfUiRig.h"
 
@@ -26,7 +27,7 @@ TEST(BusconfWindows, PowerFieldClickQueuesOneWriteOnlyWhilePowerIsOn)
     rig.program->core().worker().runCycle();
     click();
     EXPECT_TRUE(rig.taken().empty());
-    rig.program->core().link().link().image().set(0, 127, 0x80);
+    buslink::BusLinkTestAccess::image(rig.program->core().link().link()).set(0, 127, 0x80);
     rig.program->core().worker().runCycle();
     click();
     std::vector<ModuleWriteRequest> written;

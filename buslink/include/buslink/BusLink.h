@@ -46,8 +46,11 @@ public:
     void setStartupWait(std::function<void(int ms)> wait) { m_startupWait = std::move(wait); }
 
     // ---- tables
-    BusImage &image() { return m_image; }
+    // The bus image: anyone reads it; the link, its evaluation and the sending write it.
     const BusImage &image() const { return m_image; }
+    // With the station answering, its track power as the loco line's address 127 shows it (bit
+    // 7), unless a power write of ours is on its way.
+    void mirrorStationPower();
     // Locks set when a write is queued, keyed by bus line.
     EchoLockTable &lineLocks() { return m_lineLocks; }
     // Locks set when a write is sent to a PC interface, keyed by COM port (kept apart from the
@@ -212,6 +215,8 @@ public:
 private:
     // The tests put writes into the queue directly, past queueWrite.
     friend struct BusLinkTestAccess;
+    // The evaluation takes what the bus reported into the image.
+    friend class BusLinkAccess;
     struct PortRuntime;
 
     void startupWait(int ms);

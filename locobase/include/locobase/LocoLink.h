@@ -86,7 +86,6 @@ private:
     void run();
     void showPortStates();
     void takeBacklog();
-    void mirrorStationPower();
     // LocoSlotHost and BusLinkReporter, called on the link thread.
     void slotTablesChanged() override;
     void logOnAnswered(int owner, int answer) override;

@@ -1,4 +1,5 @@
 // Clicks on the desk's diagram through the X server: a button answers where it is drawn.
+#include "buslinktest/LinkAccess.h"
 #include "DeskTestSupport.h"
 
 #include "common/ui/RealInput.h"
@@ -85,7 +86,7 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
     view->ensureVisible(table.x, table.y, 80, 80);
     ASSERT_TRUE(common::ui::test::settle());
     const int size = desk->diagram().drawing().style().buttonSize;
-    auto &image = desk->core().link().image();
+    auto &image = buslink::BusLinkTestAccess::image(desk->core().link());
     auto refusals = [&] { return busyRefusals(table); };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("button " + std::to_string(i));
@@ -133,7 +134,7 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableSquaresStayApartAtLargeButtonSizes)
     ASSERT_GT(table.x, 0);
     diagram::ui::DiagramView *view = desk->diagram().view();
     ASSERT_NE(view, nullptr);
-    auto &image = desk->core().link().image();
+    auto &image = buslink::BusLinkTestAccess::image(desk->core().link());
     // The turntable stands still at position 10, none of its buttons pressed.
     auto standStill = [&] {
         auto &t = desk->core().layout().turntables[1];

@@ -1,5 +1,6 @@
 // The desk's keys and the bus monitor's clicks, typed and clicked on the X server's keyboard
 // and mouse into the shown and focused window, and the help page they open.
+#include "buslinktest/LinkAccess.h"
 #include "DeskTestSupport.h"
 
 #include "AddressUsageWindow.h"
@@ -256,7 +257,7 @@ TEST_F(DeskKeysXcbTest, BusMonitorClicksWriteTheByte)
     QWidget *view = monitor->childAt(2 + 280, 28 + 45);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->geometry().topLeft(), QPoint(2, 28));
-    auto &image = desk->core().link().image();
+    auto &image = buslink::BusLinkTestAccess::image(desk->core().link());
     auto click = [&](QPoint at, Qt::MouseButton button, bool ctrl) {
         if (ctrl)
             common::ui::test::xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});

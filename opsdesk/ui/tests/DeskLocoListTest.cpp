@@ -1,5 +1,6 @@
 // The demo's locos in the desk: the loco list window, the block request window's loco
 // field, the decoupler binding, and the run times and maintenance list at exit.
+#include "buslinktest/LinkAccess.h"
 #include "DeskTestSupport.h"
 
 #include "LocoListWindow.h"
@@ -144,7 +145,7 @@ TEST_F(DeskLocoListTest, LocoMarkerLightsTheArrowOfAKnownLoco)
 TEST_F(DeskLocoListTest, EmergencyStopHaltsTheMovingSx1Locos)
 {
     startDesk();
-    buslink::BusImage &image = desk->core().link().image();
+    buslink::BusImage &image = buslink::BusLinkTestAccess::image(desk->core().link());
     image.set(0, 37, 0xE5);   // BR 218: step 5, reverse, light, horn
     image.set(0, 12, 0x40);   // E 94 stands with its light on
     desk->locoList().stopSx1Locos();
