@@ -630,15 +630,11 @@ void TimetableObjects::signalCommand(Step &step)
         if (aspect < 0)
             break; // a signal of this type cannot show it: it stays as it is
         // Proceed only over blocks no route of another holds; an occupied block holds it at stop.
-        if (diagram::signalShowsProceed(sig.type, sig.inverted != 0, aspect)) {
-            const buslink::GateAnswer answer =
-                buslink::InterlockingGate(m_host.layout()).maySignalLeaveStop(n, requester(step, loco));
-            if (!answer.heldAtStopByItsBlock() && refusedByGate(answer)) {
-                text += "  -> " + refusalLine(answer);
-                break;
-            }
+        if (const buslink::GateAnswer answer = buslink::Interlocking(m_host.layout()).switchSignal(n, aspect, requester(step, loco));
+            !answer.heldAtStopByItsBlock() && refusedByGate(answer)) {
+            text += "  -> " + refusalLine(answer);
+            break;
         }
-        buslink::Interlocking(m_host.layout()).showAspect(sig, aspect);
         if (!m_host.setSignalAspect(n))
             refusedByGate(buslink::writeRefused(diagram::KindSignal, n));
         if (sig.aspect == aspect)

@@ -169,10 +169,9 @@ void BusEvaluator::showSignal(int signal, int aspect)
         const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;
         if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop ? diagram::signalBitMask(s) : 0))
             return;
-        Interlocking(m_layout).showAspect(s, int8_t(aspect));
+        Interlocking(m_layout).showAutomaticAspect(signal, aspect);
         m_drawer->drawSignal(signal, 1);
-    } else {
-        Interlocking(m_layout).showAspect(s, int8_t(aspect));
+    } else if (Interlocking(m_layout).showAutomaticAspect(signal, aspect)) {
         m_switching->SetSignalAspect(signal, 123);
     }
 }

@@ -189,6 +189,74 @@ void Interlocking::showAspect(diagram::Signal &s, int aspect)
     heldField(s.aspect) = int8_t(aspect);
 }
 
+diagram::Signal *Interlocking::signalAt(int n)
+{
+    return n >= 1 && size_t(n) < m_layout.signals.size() ? &m_layout.signals[size_t(n)] : nullptr;
+}
+
+GateAnswer Interlocking::switchSignal(int n, int aspect, const GateRequester &who)
+{
+    diagram::Signal *s = signalAt(n);
+    if (!s || aspect < 0)
+        return {};
+    if (!diagram::signalShowsProceed(s->type, s->inverted != 0, aspect)) {
+        showAspect(*s, aspect);
+        return {};
+    }
+    const InterlockingGate gate(m_layout);
+    if (who.asker == GateAsker::Operator)
+        if (GateAnswer held = gate.mayOperatorSwitchSignal(n, who.shift, aspect); !held.allowed())
+            return held;
+    const GateAnswer answer = gate.maySignalLeaveStop(n, who);
+    if (answer.allowed())
+        showAspect(*s, aspect);
+    else if (answer.heldAtStopByItsBlock())
+        showAspect(*s, diagram::signalAspectToShow(m_layout, *s, aspect));
+    return answer;
+}
+
+bool Interlocking::stopSignal(int n)
+{
+    diagram::Signal *s = signalAt(n);
+    const int stop = s ? diagram::signalAspectFor(s->type, s->inverted != 0, diagram::ShownHp0) : -1;
+    if (stop < 0)
+        return false;
+    showAspect(*s, stop);
+    return true;
+}
+
+bool Interlocking::showAutomaticAspect(int n, int aspect)
+{
+    diagram::Signal *s = signalAt(n);
+    if (!s || aspect < 0)
+        return false;
+    if (diagram::signalShowsProceed(s->type, s->inverted != 0, aspect)
+        && InterlockingGate(m_layout).automaticAspect(n) != aspect)
+        return false;
+    showAspect(*s, aspect);
+    return true;
+}
+
+void Interlocking::partnerFollows(int partner, int asked)
+{
+    if (diagram::Signal *p = signalAt(partner))
+        showAspect(*p, InterlockingGate(m_layout).partnerAspectToShow(partner, asked));
+}
+
+bool Interlocking::holdAtStopOverItsBlock(int n)
+{
+    diagram::Signal *s = signalAt(n);
+    if (!s || !diagram::signalHeldAtStop(m_layout, *s, s->aspect))
+        return false;
+    showAspect(*s, diagram::signalAspectToShow(m_layout, *s, s->aspect));
+    return true;
+}
+
+void Interlocking::showBusAspect(diagram::Signal &s, int aspect)
+{
+    showAspect(s, aspect);
+}
+
 void Interlocking::setRouteState(Route &r, int state)
 {
     heldField(r.state) = int8_t(state);

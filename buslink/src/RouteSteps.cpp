@@ -538,12 +538,9 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                     line += "-> " + text(kSwitch[wanted]);
                     if (selected("Signal"))
                         obj = word(ow::Signal) + (" " + n + "   ") + word(ow::Switch) + ("  -> " + std::string(kNames[wanted]));
-                    // A signal leaves stop only over blocks free and reserved for this route.
-                    GateAnswer answer;
-                    if (diagram::signalShowsProceed(s.type, s.inverted != 0, value))
-                        answer = gate().maySignalLeaveStop(number, routeRequest(route, requester));
-                    if (answer.allowed() && !m_ctx.outputs.signals.SetSignalAspectForRoute(number, value, route))
-                        answer = writeRefused(diagram::KindSignal, number);
+                    // A signal leaves stop only over blocks free and reserved for this route:
+                    // the interlocking asks, and its answer refuses the element.
+                    const GateAnswer answer = m_ctx.outputs.signals.SetSignalAspectForRoute(number, value, route, requester);
                     if (refuseElement(answer, activation, line, obj))
                         break;
                     waitRouteTime(*r, set, line);

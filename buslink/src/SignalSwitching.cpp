@@ -25,21 +25,17 @@ const diagram::Signal *SignalSwitching::signalAt(int n) const
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
-bool SignalSwitching::storeShown(diagram::Signal &s, int shown)
-{
-    const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, shown);
-    if (aspect < 0)
-        return false;
-    Interlocking(m_ctx.layout).showAspect(s, int8_t(aspect));
-    return true;
-}
-
 void SignalSwitching::holdOverOccupiedBlock(int signal)
 {
-    diagram::Signal *s = signalAt(signal);
-    if (!s || !diagram::signalHeldAtStop(m_ctx.layout, *s, s->aspect))
+    if (Interlocking(m_ctx.layout).holdAtStopOverItsBlock(signal))
+        logHeldAtStop(signal);
+}
+
+void SignalSwitching::logHeldAtStop(int signal)
+{
+    const diagram::Signal *s = signalAt(signal);
+    if (!s)
         return;
-    Interlocking(m_ctx.layout).showAspect(*s, int8_t(diagram::signalAspectToShow(m_ctx.layout, *s, s->aspect)));
     // Texts 205 "Signal", 202 "Block", 1475 "ist belegt  -> Signal bleibt auf Halt".
     m_ctx.desk.writeOperationLog(m_ctx.host.uiText(205) + " " + pad3(signal) + "  " + m_ctx.host.uiText(202) + " "
         + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " " + m_ctx.host.uiText(1475));
@@ -68,10 +64,10 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
         m_ctx.drawer.drawSignal(s->partnerSignal, 1);
         return true;
     }
-    if (const int wanted = gate.partnerAspectToShow(s->partnerSignal, asked); wanted != p->aspect) {
-        Interlocking(m_ctx.layout).showAspect(*p, int8_t(asked));
-        holdOverOccupiedBlock(s->partnerSignal);
-        Interlocking(m_ctx.layout).showAspect(*p, int8_t(wanted));
+    if (gate.partnerAspectToShow(s->partnerSignal, asked) != p->aspect) {
+        Interlocking(m_ctx.layout).partnerFollows(s->partnerSignal, asked);
+        if (diagram::signalHeldAtStop(m_ctx.layout, *p, asked))
+            logHeldAtStop(s->partnerSignal);
     }
     if (diagram::signalHasBusAddress(*p))
         return WriteSignalBits(s->partnerSignal, p->address, origin);
@@ -121,37 +117,44 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing
         // what its bits on the bus give.
-        Interlocking(m_ctx.layout).showAspect(*s, int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address))));
+        Interlocking(m_ctx.layout).showBusAspect(*s, diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address)));
         m_ctx.drawer.drawSignal(signal, 1);
         return false;
     }
     return true;
 }
 
-bool SignalSwitching::SetSignalAspectForRoute(int signal, int aspect, int route)
+GateAnswer SignalSwitching::SetSignalAspectForRoute(int signal, int aspect, int route, const std::string &requester)
 {
-    diagram::Signal *s = signalAt(signal);
-    if (!s)
-        return true;
-    Interlocking(m_ctx.layout).showAspect(*s, int8_t(aspect));
+    if (!signalAt(signal))
+        return {};
+    const GateAnswer answer = Interlocking(m_ctx.layout).switchSignal(signal, aspect, routeRequest(route, requester));
+    // Refused, the signal shows what it showed; held at stop over its occupied block, the stop
+    // goes out (and the element is refused all the same).
+    if (!answer.allowed() && !answer.heldAtStopByItsBlock())
+        return answer;
+    if (answer.heldAtStopByItsBlock())
+        logHeldAtStop(signal);
     m_writingRoute = route;
     const bool taken = SetSignalAspect(signal, 3);
     m_writingRoute = 0;
     m_ctx.drawer.drawSignal(signal, 1);
-    return taken;
+    if (!taken)
+        return writeRefused(diagram::KindSignal, signal);
+    return answer;
 }
 
-bool SignalSwitching::refusedByGate(int signal, int aspect, const GateRequester &who)
+GateAnswer SignalSwitching::askAsOperator(int signal, int aspect, bool shift)
 {
-    const diagram::Signal *s = signalAt(signal);
-    if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, aspect))
-        return false;
-    const GateAnswer answer = InterlockingGate(m_ctx.layout).maySignalLeaveStop(signal, who);
-    // Over an occupied block the signal is held at stop by the one rule of what it may show.
+    const GateAnswer answer = Interlocking(m_ctx.layout).switchSignal(signal, aspect, operatorRequest(shift));
+    if (answer.heldAtStopByItsBlock())
+        logHeldAtStop(signal);
     if (answer.allowed() || answer.heldAtStopByItsBlock())
-        return false;
-    m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }));
-    return true;
+        return answer;
+    // The signal's holder refused it, or the gate: each has its text.
+    if (!refusedByHolder(signal, shift, aspect))
+        m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }));
+    return answer;
 }
 
 std::string SignalSwitching::signalLogLine(int signal) const
@@ -196,12 +199,14 @@ bool SignalSwitching::refusedByHolder(int signal, bool shift, int aspect)
 void SignalSwitching::SetSignalAspectManually(int signal, int origin, bool shift)
 {
     diagram::Signal *s = signalAt(signal);
-    if (!s || refusedByHolder(signal, shift, s->aspect))
+    if (!s)
         return;
-    if (refusedByGate(signal, s->aspect, operatorRequest(shift))) {
-        // The record keeps showing what the bus shows.
-        if (diagram::signalHasBusAddress(*s) && isValidLine(s->busLine))
-            Interlocking(m_ctx.layout).showAspect(*s, int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address))));
+    const bool heldByItsHolder = !InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift, s->aspect).allowed();
+    const GateAnswer answer = askAsOperator(signal, s->aspect, shift);
+    if (!answer.allowed() && !answer.heldAtStopByItsBlock()) {
+        // Refused by the gate, the record keeps showing what the bus shows.
+        if (!heldByItsHolder && diagram::signalHasBusAddress(*s) && isValidLine(s->busLine))
+            Interlocking(m_ctx.layout).showBusAspect(*s, diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address)));
         return;
     }
     SetSignalAspect(signal, origin);
@@ -271,11 +276,11 @@ SignalClickResult SignalSwitching::HandleSignalClick(int signal, int part, bool 
     r.aspect = aspect < 0 ? s->aspect : aspect;
     r.text = text;
     // A held signal keeps its aspect: the record must keep showing what the bus shows.
-    if (refusedByHolder(signal, shift, r.aspect) || refusedByGate(signal, r.aspect, operatorRequest(shift))) {
+    if (const GateAnswer answer = askAsOperator(signal, r.aspect, shift);
+        !answer.allowed() && !answer.heldAtStopByItsBlock()) {
         r.aspect = s->aspect;
         return r;
     }
-    Interlocking(m_ctx.layout).showAspect(*s, int8_t(r.aspect));
     SetSignalAspect(signal, OriginClick);
     r.aspect = s->aspect;
     r.switched = true;
@@ -326,9 +331,8 @@ void SignalSwitching::ProcessDelayedSignalAspects()
     if (!s)
         return;
     const int target = InterlockingGate(m_ctx.layout).automaticAspect(d.signal);
-    if (target < 0 || target == s->aspect)
+    if (target < 0 || target == s->aspect || !Interlocking(m_ctx.layout).showAutomaticAspect(d.signal, target))
         return;
-    Interlocking(m_ctx.layout).showAspect(*s, int8_t(target));
     SetSignalAspect(d.signal, OriginDelayedSignal);
 }
 
@@ -344,15 +348,14 @@ void SignalSwitching::holdEnded(int signal, bool stopProceed)
     // A stop is never refused by a hold: a proceed the ended hold leaves goes to stop also where
     // another holder has taken the signal since (it holds the signal, not the blocks behind it).
     if (stopProceed && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-        && storeShown(*s, diagram::ShownHp0))
+        && Interlocking(m_ctx.layout).stopSignal(signal))
         SetSignalAspect(signal, OriginRoute);
     // A held signal's holder decides what it shows next.
     if (!s->requestLoco.empty() || !m_ctx.settings.autoSignals)
         return;
-    if (const int target = gate.automaticAspect(signal); target >= 0 && target != s->aspect) {
-        Interlocking(m_ctx.layout).showAspect(*s, int8_t(target));
+    if (const int target = gate.automaticAspect(signal);
+        target >= 0 && target != s->aspect && Interlocking(m_ctx.layout).showAutomaticAspect(signal, target))
         SetSignalAspect(signal, OriginDelayedSignal);
-    }
 }
 
 void SignalSwitching::stopProceedsIntoChangedBlocks()
@@ -414,7 +417,7 @@ void SignalSwitching::stopUnexplainedProceeds()
         if (!diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
             || InterlockingGate(m_ctx.layout).proceedExplained(n, m_ctx.settings.autoSignals))
             continue;
-        if (storeShown(s, diagram::ShownHp0))
+        if (Interlocking(m_ctx.layout).stopSignal(n))
             SetSignalAspect(n, OriginRoute);
     }
 }
@@ -429,7 +432,7 @@ void SignalSwitching::stopWhereItMayNotLead(int signal)
     diagram::Signal *s = signalAt(signal);
     // A stop is never refused; a proceed stands only where the holds let it lead.
     if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-        && !InterlockingGate(m_ctx.layout).mayLeadInto(signal).allowed() && storeShown(*s, diagram::ShownHp0))
+        && !InterlockingGate(m_ctx.layout).mayLeadInto(signal).allowed() && Interlocking(m_ctx.layout).stopSignal(signal))
         SetSignalAspect(signal, OriginRoute);
 }
 
@@ -470,14 +473,15 @@ void SignalSwitching::SwitchAllSignalsStep()
     // or a route is not cleared by the batch, as it is not by a click.
     const bool held = !InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(n, false).allowed();
     if ((m_batch.mode == 0 || m_batch.mode == 2) && !stopped) {
-        if (storeShown(s, diagram::ShownHp0)) {
+        if (Interlocking(m_ctx.layout).stopSignal(n)) {
             SetSignalAspect(n, OriginSignalBatchHp0);
             switched = true;
         }
     } else if (!held
                && ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && stopped))) {
         const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
-        if (proceed >= 0 && !refusedByGate(n, proceed, operatorRequest()) && storeShown(s, diagram::ShownHp1)) {
+        if (const GateAnswer answer = proceed < 0 ? GateAnswer {} : askAsOperator(n, proceed, false);
+            proceed >= 0 && (answer.allowed() || answer.heldAtStopByItsBlock())) {
             SetSignalAspect(n, OriginSignalBatchHp1);
             switched = true;
         }

@@ -1084,7 +1084,7 @@ TEST(RouteInterlocking, AStopBehindWritesLeftToTheirSendingKeepsTheRecordAtStopT
                 newerWrite.evaluateWhenSent = true;
                 ASSERT_TRUE(rig.link.queueWrite(newerWrite));
                 const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
-                ASSERT_TRUE(rig.outputs.signals.SetSignalAspectForRoute(signal, stop));
+                ASSERT_TRUE(rig.outputs.signals.SetSignalAspectForRoute(signal, stop).allowed());
                 ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
                 for (int c = 0; c < 20 && !rig.link.writeQueue().empty(); ++c) {
                     rig.cycle();
@@ -1128,7 +1128,7 @@ TEST(RouteInterlocking, ARecordItsProducerSetOverAPendingWriteFollowsTheStopTheS
         pending.evaluateWhenSent = true;
         ASSERT_TRUE(rig.link.queueWrite(pending));
         ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
-        Interlocking(rig.layout).showAspect(s, int8_t(proceed));
+        kvtest::held(s.aspect) = int8_t(proceed);
         rig.outputs.signals.SetSignalAspect(signal, OriginDelayedSignal);
         occupyQuickly(rig, block, true, "V 100");
         rig.drain();
@@ -1264,7 +1264,7 @@ TEST(RouteInterlocking, ASignalsProceedLeavesItsHeldPartnersRecordAtWhatItShows)
     pending.evaluateWhenSent = true;
     ASSERT_TRUE(rig.link.queueWrite(pending));
     ASSERT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0);
-    Interlocking(rig.layout).showAspect(s5, int8_t(proceed5));
+    kvtest::held(s5.aspect) = int8_t(proceed5);
     rig.outputs.signals.SetSignalAspect(5, OriginClick);
     EXPECT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0) << "record " << int(s6.aspect);
     occupyQuickly(rig, diagram::signalGuardedBlock(rig.layout, s6), true, "V 100");
@@ -1335,7 +1335,7 @@ TEST(RouteInterlocking, AProceedOfItsSignalLeavesAHeldPartnersBitsAlone)
                 Interlocking(rig.layout).holdSignal(s1, "V200");
                 kvtest::held(s1.aspect) = int8_t(proceed1);
             }
-            Interlocking(rig.layout).showAspect(s7, int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp1)));
+            kvtest::held(s7.aspect) = int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp1));
             rig.outputs.signals.SetSignalAspect(7, OriginClick);
             rig.drain();
             EXPECT_EQ(rig.shownAtStation(s1), held ? diagram::ShownHp0 : diagram::ShownHp1);

@@ -64,8 +64,8 @@ TEST(SignalBehindTrain, ARouteSignalDropsWhenItsTrainReachesTheLastBlock)
 
         // The signal's proceed found again (a restart reading the station's image): it goes to
         // stop, as nothing explains it with the train behind it.
-        Interlocking(rig.layout).showAspect(rig.layout.signals[size_t(kSignal)],
-                                            int8_t(diagram::signalAspectFor(rig.layout.signals[size_t(kSignal)].type,
+        Interlocking(rig.layout).showBusAspect(rig.layout.signals[size_t(kSignal)],
+                                            (diagram::signalAspectFor(rig.layout.signals[size_t(kSignal)].type,
                                                                             rig.layout.signals[size_t(kSignal)].inverted != 0,
                                                                             diagram::ShownHp1)));
         rig.outputs.signals.stopUnexplainedProceeds();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buslink/InterlockingGate.h"
 #include "diagram/DiagramState.h"
 #include "diagram/Layout.h"
 
@@ -128,11 +129,28 @@ public:
     bool hold(int kind, int number, const std::string &holder);
     // The hold of the object (kind diagram::KindTurnout or KindSignal) ends; false outside the tables.
     bool endHold(int kind, int number);
-    // What the signal shows. Every path sets it here: a route's element, a click, the batch,
-    // a partner following, the automatic signals, a hold's end, the station's image read back.
-    // The caller asked the gate first (mayOperatorSwitchSignal, maySignalLeaveStop,
-    // mayLeadInto, partnerAspectToShow, automaticAspect); a stop is never refused.
-    void showAspect(diagram::Signal &signal, int aspect);
+    // What a signal shows. Each request asks its rule here; a stop is never refused.
+    // A click, the batch, a route's element or the timetable asks for aspect: the operator's
+    // proceed not where another holds the signal (mayOperatorSwitchSignal), every proceed only
+    // where the signal may leave stop for who (maySignalLeaveStop); over a block it guards
+    // that is occupied it shows stop (the answer is heldAtStopByItsBlock). Refused: the signal
+    // keeps what it shows.
+    GateAnswer switchSignal(int signal, int aspect, const GateRequester &who);
+    // A stop (a route's stop element, a hold's end, a proceed the holds no longer let lead, the
+    // batch): false where the signal's type cannot show stop.
+    bool stopSignal(int signal);
+    // The automatic signals: the signal shows aspect where it is a stop or what the automatic
+    // rule gives it now (InterlockingGate::automaticAspect); false where it was not shown.
+    bool showAutomaticAspect(int signal, int aspect);
+    // A partner repeats the signal it follows: it shows what it may of asked
+    // (partnerAspectToShow: held at stop over its own occupied block).
+    void partnerFollows(int partner, int asked);
+    // The one rule of a signal over its own occupied block: a proceed it shows goes to stop.
+    // True where it did.
+    bool holdAtStopOverItsBlock(int signal);
+    // What the station's bits give the signal (a reading evaluated, a write the bus refused,
+    // a partner's bits carried by its signal's write): the station tells, no rule asks.
+    void showBusAspect(diagram::Signal &signal, int aspect);
 
     // --- Routes ---------------------------------------------------------------------------
     // The route's state in its state machine (RouteRunner's RouteState values).
@@ -168,6 +186,8 @@ public:
     void restoreRoute(diagram::Route &route, int state, int requestedFlag);
 
 private:
+    void showAspect(diagram::Signal &signal, int aspect);
+    diagram::Signal *signalAt(int signal);
     // The block's part of reserveBlock and requestBlock.
     static void reserve(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
 

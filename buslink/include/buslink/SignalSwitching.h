@@ -40,12 +40,10 @@ public:
     // False when the bus refused the write (the signal then shows what its bits show).
     bool SetSignalAspect(int signal, int origin);
     bool WriteSignalBits(int signal, int address, int origin);
-    // route: the route whose signal element asks (its write carries the number), else 0.
-    bool SetSignalAspectForRoute(int signal, int aspect, int route = 0);
-    // Whether the interlocking gate refuses who to let the signal show aspect (a proceed
-    // aspect over a block a route of another holds, or not reserved for the route that asks);
-    // a refusal is written to the operation log. Occupied blocks are left to the hold at stop.
-    bool refusedByGate(int signal, int aspect, const GateRequester &who);
+    // A route's element (or its stop) asks the interlocking for the aspect: route and its
+    // requester ask (the write carries the route's number); route 0 only stops. The answer
+    // is the interlocking's, or WriteRefused where the bus did not take the write.
+    GateAnswer SetSignalAspectForRoute(int signal, int aspect, int route = 0, const std::string &requester = {});
     std::string signalLogLine(int signal) const;
     void LogSignalSwitch(int signal);
 
@@ -107,8 +105,10 @@ private:
     bool refusedByHolder(int signal, bool shift, int aspect);
     // Turns a proceed aspect of a signal over an occupied block into HP0 (with a log line).
     void holdOverOccupiedBlock(int signal);
-    // Stores the aspect that shows `shown`; false when the signal cannot show it.
-    bool storeShown(diagram::Signal &s, int shown);
+    void logHeldAtStop(int signal);
+    // The operator (a click, the batch, a key) asks the interlocking for the aspect; a refusal
+    // or a hold at stop over the signal's occupied block is written to the operation log.
+    GateAnswer askAsOperator(int signal, int aspect, bool shift);
 
     SwitchingContext m_ctx;
     int m_writingRoute = 0;   // the route whose signal element writes now, else 0
