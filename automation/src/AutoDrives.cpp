@@ -60,7 +60,7 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
             if (a.elseLine >= 0 && a.elseLine <= kLastLine)
                 counter = a.elseLine;
             if (state == buslink::RouteRefused)
-                m_host.setRouteState(it->route, 0);
+                m_host.acknowledgeRefusal(it->route);
             m_runs.erase(it);
         }
         // Otherwise the request is still being checked or the route being set: the line waits.

@@ -514,13 +514,13 @@ void TimetableObjects::waitForRoute(Step &step, int r, const std::string &reques
         break;
     }
     case buslink::RouteRefused:
-        buslink::Interlocking(m_host.layout()).endRoute(route, buslink::RouteIdle);
+        buslink::Interlocking(m_host.layout()).acknowledgeRefusal(route);
         pc = a.elseLine;
         result = ", " + word(ow::NotExecutable) + " -> " + word(ow::NotOk);
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
-        buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
+        buslink::Interlocking(m_host.layout()).reportUndefined(route);
         result = ", " + word(ow::NoSuchRoute) + " -> " + word(ow::NotOk);
         break;
     case buslink::RouteSetManual:
@@ -553,7 +553,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     case buslink::RouteRefused:
         if (el) {
-            buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteIdle);
+            buslink::Interlocking(m_host.layout()).acknowledgeRefusal(route);
             m_host.requestRoute(r, true, loco.name);
             requested = true;
             result = ", " + word(ow::NotExecutable) + "  -> " + word(ow::NotOk);
@@ -561,7 +561,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
-        buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
+        buslink::Interlocking(m_host.layout()).reportUndefined(route);
         result = ", " + word(ow::NoSuchRoute);
         break;
     default:

@@ -137,7 +137,7 @@ struct FakeDesk final : LocoCommandServices, AutoDriveHost, common::LogSink {
     {
         return route >= 1 && size_t(route) < layoutData.routes.size() ? layoutData.routes[size_t(route)].state : -1;
     }
-    void setRouteState(int route, int state) override { kvtest::held(layoutData.routes[size_t(route)].state) = int8_t(state); }
+    void acknowledgeRefusal(int route) override { kvtest::held(layoutData.routes[size_t(route)].state) = 0; }
     int routeTargetBlock(int route) const override { return layoutData.routes[size_t(route)].lastBlock; }
     std::string routeRequester(int route) const override { return layoutData.routes[size_t(route)].requester; }
     // As the desk's route core: an activation request is accepted for an idle route only.

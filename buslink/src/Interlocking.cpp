@@ -1,5 +1,7 @@
 #include "buslink/Interlocking.h"
 
+#include "buslink/RouteRunner.h"
+#include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -255,6 +257,37 @@ bool Interlocking::holdAtStopOverItsBlock(int n)
 void Interlocking::showBusAspect(diagram::Signal &s, int aspect)
 {
     showAspect(s, aspect);
+}
+
+bool Interlocking::acknowledgeRefusal(Route &r)
+{
+    if (r.state != RouteRefused)
+        return false;
+    endRoute(r, RouteIdle);
+    return true;
+}
+
+bool Interlocking::reportUndefined(Route &r)
+{
+    if (r.state != RouteUndefined)
+        return false;
+    heldField(r.state) = int8_t(RouteUndefinedReported);
+    return true;
+}
+
+BlockRelease Interlocking::resetRequest(int n)
+{
+    if (n < 1 || size_t(n) >= m_layout.blocks.size())
+        return {};
+    Block &b = m_layout.blocks[size_t(n)];
+    if (b.state != 2 && b.state != 3)
+        return {};
+    const BlockRelease r = releaseBlock(b);
+    const InterlockingGate gate(m_layout);
+    for (const int route : diagram::layoutLinks(m_layout).routesChecking(diagram::KindBlock, n))
+        if (route == r.route || gate.routeHolds(route))
+            letGo(m_layout.routes[size_t(route)], n);
+    return r;
 }
 
 void Interlocking::setRouteState(Route &r, int state)

@@ -1324,9 +1324,8 @@ TEST(InterlockingLetGo, ABlockReservedAgainIsTheRoutesOnceMore)
     layout.blocks.resize(6);
     layout.routes.resize(4);
     Interlocking il(layout);
-    il.letGo(layout.routes[1], 1);
-    il.letGo(layout.routes[1], 2);
-    il.letGo(layout.routes[2], 1);
+    kvtest::held(layout.routes[1].letGo) = {1, 2};
+    kvtest::held(layout.routes[2].letGo) = {1};
     const InterlockingGate gate(layout);
     ASSERT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 1));
 

@@ -172,14 +172,10 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const s
         // Blocks a route's check reserved (4, 5) go with the routes' reset.
         if (b.state != 2 && b.state != 3)
             continue;
-        const buslink::BlockRelease r = buslink::Interlocking(layout).releaseBlock(b);
         // A route still being taken back has lost the block: nothing hands it back to it. So has
         // every other route that held it (routes of one loco share blocks; the block names only
         // one of them); after the reset of every route none is being set.
-        const buslink::InterlockingGate gate(layout);
-        for (const int route : diagram::layoutLinks(layout).routesChecking(diagram::KindBlock, n))
-            if (route == r.route || gate.routeHolds(route))
-                buslink::Interlocking(layout).letGo(layout.routes[size_t(route)], n);
+        const buslink::BlockRelease r = buslink::Interlocking(layout).resetRequest(n);
         host.drawBlock(n, r.occupied ? BlockColour::Occupied : BlockColour::Free);
         if (r.byRequest)
             host.writeOperationLog(buslink::requestEndedText(uiText, n, r.holder, buslink::RequestEnd::Reset));

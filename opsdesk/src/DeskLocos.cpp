@@ -157,11 +157,11 @@ int DeskLocos::routeState(int route) const
     return route >= 1 && size_t(route) < routes.size() ? routes[size_t(route)].state : -1;
 }
 
-void DeskLocos::setRouteState(int route, int state)
+void DeskLocos::acknowledgeRefusal(int route)
 {
     auto &routes = m_core.layout().routes;
     if (route >= 1 && size_t(route) < routes.size())
-        buslink::Interlocking(m_core.layout()).setRouteState(routes[size_t(route)], state);
+        buslink::Interlocking(m_core.layout()).acknowledgeRefusal(routes[size_t(route)]);
 }
 
 int DeskLocos::routeTargetBlock(int route) const

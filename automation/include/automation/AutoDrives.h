@@ -46,7 +46,8 @@ public:
     virtual ~AutoDriveHost() = default;
     // -1 for a route that does not exist.
     virtual int routeState(int route) const = 0;
-    virtual void setRouteState(int route, int state) = 0;
+    // The run's refused route is acknowledged: it is at rest again.
+    virtual void acknowledgeRefusal(int route) = 0;
     // The route's target block (its last block, else its first), 0 when none.
     virtual int routeTargetBlock(int route) const = 0;
     // The route set for the loco with the automatic-run flag, or its release. True when an

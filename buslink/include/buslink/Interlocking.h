@@ -108,6 +108,10 @@ public:
     // A deactivation set's block element: the block shows requested (2, or 3 while occupied)
     // and names requester where it named nobody; its reservation is left as it is.
     void markBlockRequested(diagram::Block &block, const std::string &requester);
+    // The reset of every request by hand or by the timetable: a requested block (2, 3) is
+    // released, and every route that held it has let it go (nothing hands it back to a route
+    // being taken back). Other states are left alone.
+    BlockRelease resetRequest(int block);
     // The operating state read at start: a block's state and holder as they were saved.
     void restoreBlock(diagram::Block &block, int state, const std::string &holder);
 
@@ -153,6 +157,24 @@ public:
     void showBusAspect(diagram::Signal &signal, int aspect);
 
     // --- Routes ---------------------------------------------------------------------------
+    // A route's state changes in the route runner's state machine (its requests: request,
+    // set, take back, release by requester, restore), which the interlocking lets alone change
+    // it. Outside it, the requesters acknowledge what the runner left them:
+    // A refused route acknowledged by its requester (the timetable, an automatic run) is at rest
+    // again; false where the route was not refused.
+    bool acknowledgeRefusal(diagram::Route &route);
+    // A request for a route that is not defined was reported: it is not reported again. False
+    // where the route is not undefined.
+    bool reportUndefined(diagram::Route &route);
+    // Whether the route gives its blocks back behind its train (asked with the request, or by the
+    // timetable's command for its next request); taken back and released routes keep none.
+    void setReleaseWhenFree(diagram::Route &route, bool release);
+    // The operating state read at start: a route's state and its requested flag.
+    void restoreRoute(diagram::Route &route, int state, int requestedFlag);
+
+private:
+    // The route runner's state machine: the only one to change a route's state and what it holds.
+    friend class RouteRunner;
     // The route's state in its state machine (RouteRunner's RouteState values).
     void setRouteState(diagram::Route &route, int state);
     // A request: its state, who asked, and its wait starts afresh.
@@ -177,15 +199,9 @@ public:
     // When the route's step is due next (0: at once), a wait of its element or its time.
     void setDue(diagram::Route &route, int64_t tick);
     void setRequestedFlag(diagram::Route &route, int flag);
-    // Whether the route gives its blocks back behind its train (asked with the request, or by the
-    // timetable's command for its next request); taken back and released routes keep none.
-    void setReleaseWhenFree(diagram::Route &route, bool release);
     // The route is at rest again: idle (or undefined), no requester, holding nothing.
     void endRoute(diagram::Route &route, int state);
-    // The operating state read at start: a route's state and its requested flag.
-    void restoreRoute(diagram::Route &route, int state, int requestedFlag);
 
-private:
     void showAspect(diagram::Signal &signal, int aspect);
     diagram::Signal *signalAt(int signal);
     // The block's part of reserveBlock and requestBlock.

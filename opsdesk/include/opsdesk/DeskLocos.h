@@ -64,7 +64,7 @@ public:
 
     // ---- AutoDriveHost
     int routeState(int route) const override;
-    void setRouteState(int route, int state) override;
+    void acknowledgeRefusal(int route) override;
     int routeTargetBlock(int route) const override;
     std::string routeRequester(int route) const override;
     bool requestRoute(int route, bool activate, const std::string &loco) override;
