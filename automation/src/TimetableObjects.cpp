@@ -420,14 +420,12 @@ void TimetableObjects::markingCommand(Step &step)
                           word(ow::Block) + (" " + common::zeroPadded(m.number, 3) + " ") + word(ow::MarkingBack)
                               + " (" + word(ow::Timetable) + (" " + fp(step) + "  -> ") + word(ow::BelongsToRoute));
             }
-        } else if (m.kind == 4 && exists(layout.turnouts, m.number) &&
-                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, m.holder, false)) {
+        } else if (m.kind == 4 && exists(layout.turnouts, m.number)) {
             // A turnout or signal a route has taken over stays the route's, one held since for
             // another loco that loco's.
-            buslink::Interlocking(layout).endHold(diagram::KindTurnout, m.number);
+            buslink::Interlocking(layout).giveBackHold(diagram::KindTurnout, m.number, 0, m.holder, false);
         } else if (m.kind == 7 && exists(layout.signals, m.number) &&
-                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, m.holder, false)) {
-            buslink::Interlocking(layout).endHold(diagram::KindSignal, m.number);
+                   buslink::Interlocking(layout).giveBackHold(diagram::KindSignal, m.number, 0, m.holder, false)) {
             m_host.signalHoldEnded(m.number);
         }
         return true;
@@ -645,9 +643,7 @@ void TimetableObjects::signalCommand(Step &step)
         step.advance = false;
         if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
             return;
-        if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindSignal, n, loco).allowed() &&
-            sig.requestLoco.empty()) {
-            buslink::Interlocking(m_host.layout()).holdSignal(sig, loco);
+        if (buslink::Interlocking(m_host.layout()).takeHold(diagram::KindSignal, n, loco).allowed()) {
             m_host.signalHoldBegan(n);
             mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
@@ -662,8 +658,7 @@ void TimetableObjects::signalCommand(Step &step)
         }
         break;
     case 63:
-        if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindSignal, n, 0, loco, false)) {
-            buslink::Interlocking(m_host.layout()).holdSignal(sig, {});
+        if (buslink::Interlocking(m_host.layout()).giveBackHold(diagram::KindSignal, n, 0, loco, false)) {
             m_host.signalHoldEnded(n);
             text = "    " + word(ow::ReleaseByLocoColon) + (" " + loco + "   -> OK");
         } else {
@@ -695,9 +690,7 @@ void TimetableObjects::turnoutCommand(Step &step)
             step.advance = false;
             if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
                 return;
-            if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindTurnout, n, loco).allowed() &&
-                t.requestLoco.empty()) {
-                buslink::Interlocking(m_host.layout()).holdTurnout(t, loco);
+            if (buslink::Interlocking(m_host.layout()).takeHold(diagram::KindTurnout, n, loco).allowed()) {
                 mark(step.sequence, 4, n, loco);
                 pc = a.thenLine;
                 text = "-> " + word(ow::RequestByLoco) + ("  " + loco + "   OK");
@@ -708,8 +701,7 @@ void TimetableObjects::turnoutCommand(Step &step)
                 pc = a.elseLine;
                 text = "-> " + word(ow::NotRequestBy) + (" " + loco + "  (" + t.requestLoco + ")");
             }
-        } else if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindTurnout, n, 0, loco, false)) {
-            buslink::Interlocking(m_host.layout()).holdTurnout(t, {});
+        } else if (buslink::Interlocking(m_host.layout()).giveBackHold(diagram::KindTurnout, n, 0, loco, false)) {
             text = "-> " + word(ow::ReleaseByLoco) + (" " + loco + "   OK");
         } else {
             text = "-> " + word(ow::NotReleaseBy) + (" " + loco + "  (" + t.requestLoco + ")");

@@ -181,6 +181,41 @@ bool Interlocking::hold(int kind, int number, const std::string &holder)
     return false;
 }
 
+GateAnswer Interlocking::takeHold(int kind, int number, const std::string &holder)
+{
+    GateAnswer answer = InterlockingGate(m_layout).mayReserve(kind, number, holder);
+    if (!answer.allowed())
+        return answer;
+    const std::string held = InterlockingGate(m_layout).holderOf(kind, number);
+    if (!held.empty()) {
+        answer.reason = GateReason::HeldByOther;
+        answer.kind = kind;
+        answer.number = number;
+        answer.holder = held;
+        return answer;
+    }
+    hold(kind, number, holder);
+    return answer;
+}
+
+bool Interlocking::giveBackHold(int kind, int number, int route, const std::string &owner, bool everyone)
+{
+    return InterlockingGate(m_layout).releaseFrees(kind, number, route, owner, everyone) && endHold(kind, number);
+}
+
+bool Interlocking::releaseHoldBehindTrain(int kind, int number, const std::string &loco, int releasingRoute)
+{
+    const InterlockingGate gate(m_layout);
+    if (loco.empty() || gate.holderOf(kind, number) != loco || gate.routeHolding(kind, number, releasingRoute, loco))
+        return false;
+    return endHold(kind, number);
+}
+
+void Interlocking::restoreHold(int kind, int number, const std::string &holder)
+{
+    hold(kind, number, holder);
+}
+
 bool Interlocking::endHold(int kind, int number)
 {
     return hold(kind, number, {});

@@ -278,7 +278,7 @@ void applyOperatingState(
                 if (!t || !turnoutDefined(*t))
                     skip(r, "turnout " + std::to_string(n) + " is not in this layout");
                 else
-                    Interlocking(layout).holdTurnout(layout.turnouts[size_t(n)], r.text);
+                    Interlocking(layout).restoreHold(diagram::KindTurnout, n, r.text);
                 break;
             }
             case StateGroup::Signals: {
@@ -286,7 +286,7 @@ void applyOperatingState(
                 if (!s || s->type <= 0)
                     skip(r, "signal " + std::to_string(n) + " is not in this layout");
                 else
-                    Interlocking(layout).holdSignal(layout.signals[size_t(n)], r.text);
+                    Interlocking(layout).restoreHold(diagram::KindSignal, n, r.text);
                 break;
             }
             case StateGroup::Buttons: {

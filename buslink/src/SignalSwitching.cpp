@@ -496,10 +496,7 @@ void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int 
     // Every signal of the block, whichever way its turnout lies (a block may have several),
     // except one another route of the same loco still holds.
     for (int n : diagram::signalsNamingBlock(m_ctx.layout, block))
-        if (diagram::Signal *s = signalAt(n);
-            s && s->requestLoco == loco &&
-            !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco)) {
-            Interlocking(m_ctx.layout).endHold(diagram::KindSignal, n);
+        if (Interlocking(m_ctx.layout).releaseHoldBehindTrain(diagram::KindSignal, n, loco, releasingRoute)) {
             // The block is free behind the train: a proceed its holder gave it is used up.
             holdEnded(n, true);
         }

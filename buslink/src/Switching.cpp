@@ -405,7 +405,6 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
 
 void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute)
 {
-    const InterlockingGate gate(m_ctx.layout);
     auto &layout = m_ctx.layout;
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return;
@@ -414,9 +413,8 @@ void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, i
     for (size_t steps = 0; pos >= 0 && size_t(pos) < layout.turnoutParts.size() && steps <= layout.turnoutParts.size();
          ++steps) {
         const diagram::TurnoutPart &part = layout.turnoutParts[size_t(pos)];
-        if (diagram::Turnout *t = turnoutAt(part.turnout))
-            if (t->requestLoco == loco && !gate.routeHolding(diagram::KindTurnout, part.turnout, releasingRoute, loco))
-                Interlocking(layout).endHold(diagram::KindTurnout, part.turnout);
+        if (turnoutAt(part.turnout))
+            Interlocking(layout).releaseHoldBehindTrain(diagram::KindTurnout, part.turnout, loco, releasingRoute);
         if (part.nextOnBlock <= 0)
             break;
         pos = part.nextOnBlock;

@@ -376,7 +376,7 @@ TEST(InterlockingGate, ASignalHeldForALocoLeavesStopForThatLocoOnly)
 {
     RouteRig rig;
     diagram::Signal &s = rig.layout.signals[3];
-    Interlocking(rig.layout).holdSignal(s, "V200");
+    kvtest::held(s.requestLoco) = std::string("V200");
     const InterlockingGate gate(rig.layout);
     const int before = rig.link.image().get(s.busLine, s.address) & 0xFF;
     const int proceed = diagram::withSignalBits(before, s, diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));

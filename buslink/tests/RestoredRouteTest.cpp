@@ -89,9 +89,9 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
                         if (e.kind == diagram::KindBlock && e.element != kBlock)
                             il.requestBlock(before.layout.blocks[size_t(e.element)], 2, routeName, false);
                         else if (e.kind == diagram::KindTurnout)
-                            il.holdTurnout(before.layout.turnouts[size_t(e.element)], routeName);
+                            kvtest::held(before.layout.turnouts[size_t(e.element)].requestLoco) = std::string(routeName);
                         else if (e.kind == diagram::KindSignal)
-                            il.holdSignal(before.layout.signals[size_t(e.element)], routeName);
+                            kvtest::held(before.layout.signals[size_t(e.element)].requestLoco) = std::string(routeName);
                     }
                 if (at != BlockAtSave::Free)
                     Interlocking(before.layout).requestBlock(before.layout.blocks[kBlock], 2,
@@ -167,9 +167,9 @@ TEST(RestoredRoute, ALocosRouteIsNotTakenForTheLocoOfABlockRequestedByHand)
             if (e.kind == diagram::KindBlock && (e.element == first || c.holdsTurnoutAndSignal))
                 il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, e.element == first ? "BR01" : "V200", false);
             else if (e.kind == diagram::KindTurnout && c.holdsTurnoutAndSignal)
-                il.holdTurnout(rig.layout.turnouts[size_t(e.element)], "V200");
+                kvtest::held(rig.layout.turnouts[size_t(e.element)].requestLoco) = std::string("V200");
             else if (e.kind == diagram::KindSignal && c.holdsTurnoutAndSignal)
-                il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+                kvtest::held(rig.layout.signals[size_t(e.element)].requestLoco) = std::string("V200");
         }
         rig.runner.layoutLoaded();
         EXPECT_EQ(rig.layout.routes[2].requester, c.holdsTurnoutAndSignal ? "V200" : "");
@@ -208,9 +208,9 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
             if (e.kind == diagram::KindBlock)
                 il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
             else if (e.kind == diagram::KindTurnout && (e.element != 1 || turnoutHeld))
-                il.holdTurnout(rig.layout.turnouts[size_t(e.element)], "V200");
+                kvtest::held(rig.layout.turnouts[size_t(e.element)].requestLoco) = std::string("V200");
             else if (e.kind == diagram::KindSignal && (e.element != 4 || c.held || c.kind != diagram::KindSignal))
-                il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+                kvtest::held(rig.layout.signals[size_t(e.element)].requestLoco) = std::string("V200");
         }
         // Where the route set it while it held it; thrown the other way since it was let go.
         rig.layout.turnouts[1].shownPosition = rig.layout.turnouts[1].commandedPosition = turnoutHeld ? 1 : 0;
@@ -240,13 +240,13 @@ TEST(RestoredRoute, ATurnoutAnotherLocoTookDoesNotNameTheRoutesLoco)
         ASSERT_TRUE(names(rig, 2, turnoutBlock));
         Interlocking il(rig.layout);
         kvtest::held(rig.layout.routes[2].state) = int8_t(RouteSetTimetable);
-        il.holdTurnout(rig.layout.turnouts[1], "BR01");
+        kvtest::held(rig.layout.turnouts[1].requestLoco) = std::string("BR01");
         if (restHeld)
             for (const auto &e : rig.checkList(2)) {
                 if (e.kind == diagram::KindBlock && e.element != turnoutBlock)
                     il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
                 else if (e.kind == diagram::KindSignal)
-                    il.holdSignal(rig.layout.signals[size_t(e.element)], "V200");
+                    kvtest::held(rig.layout.signals[size_t(e.element)].requestLoco) = std::string("V200");
             }
         rig.runner.layoutLoaded();
         EXPECT_EQ(rig.layout.routes[2].requester, restHeld ? "V200" : "");

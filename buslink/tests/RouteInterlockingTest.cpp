@@ -1258,7 +1258,7 @@ TEST(RouteInterlocking, ASignalsProceedLeavesItsHeldPartnersRecordAtWhatItShows)
     rig.bus.bytes[size_t(line)][size_t(address)] = uint8_t(atStop);
     rig.link.evaluateAndStore(line, address, atStop);
     rig.drain();
-    Interlocking(rig.layout).holdSignal(s6, "V200");
+    kvtest::held(s6.requestLoco) = std::string("V200");
 
     BusWrite pending{line, address, diagram::withSignalBits(atStop, s6, proceed6), OriginTimetable, 1, 10, 0};
     pending.evaluateWhenSent = true;
@@ -1293,7 +1293,7 @@ TEST(RouteInterlocking, ASignalARouteClearedGoesToStopAtItsReleaseThoughAnotherL
     ASSERT_NE(cleared, 0) << "a signal route 1 cleared for BR01";
     const diagram::Signal &sg = rig.layout.signals[size_t(cleared)];
     // The hold as the timetable's SF and SA leave it while the route is taken back.
-    Interlocking(rig.layout).holdSignal(rig.layout.signals[size_t(cleared)], "V200");
+    kvtest::held(rig.layout.signals[size_t(cleared)].requestLoco) = std::string("V200");
     ASSERT_EQ(rig.shownAtStation(sg), diagram::ShownHp1);
     rig.runner.ReleaseRoute(1, "BR01", 0);
     rig.drain();
@@ -1332,7 +1332,7 @@ TEST(RouteInterlocking, AProceedOfItsSignalLeavesAHeldPartnersBitsAlone)
             rig.drain();
             ASSERT_EQ(rig.shownAtStation(s1), diagram::ShownHp0);
             if (held) {
-                Interlocking(rig.layout).holdSignal(s1, "V200");
+                kvtest::held(s1.requestLoco) = std::string("V200");
                 kvtest::held(s1.aspect) = int8_t(proceed1);
             }
             kvtest::held(s7.aspect) = int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp1));
@@ -1434,7 +1434,7 @@ TEST(InterlockingCheck, ABlockARouteBeingReleasedGaveBackIsNoLongerItsOwn)
     // Route 3's signal 1 at stop, signal 3 at proceed, neither held.
     for (const auto &[n, shown] : {std::pair{1, diagram::ShownHp0}, std::pair{3, diagram::ShownHp1}}) {
         const diagram::Signal &sn = rig.layout.signals[size_t(n)];
-        il.endHold(diagram::KindSignal, n);
+        kvtest::held(rig.layout.signals[size_t(n)].requestLoco).clear();
         uint8_t &byte = rig.bus.bytes[size_t(sn.busLine)][size_t(sn.address)];
         byte = uint8_t(diagram::withSignalBits(byte, sn, diagram::signalAspectFor(sn.type, sn.inverted != 0, shown)));
     }

@@ -124,15 +124,21 @@ public:
     void takeStationImage(const diagram::ShownStates &shown);
 
     // --- Turnouts and signals -------------------------------------------------------------
-    // The holder of a turnout or signal (a loco, "FS" + route, "SQ" + sequence; empty: nobody).
-    // A route's check, a guard hold, the timetable's marks and the restore at start hold; the
-    // release (by its holder, InterlockingGate::releaseFrees) and the timetable's release end.
-    void holdTurnout(diagram::Turnout &turnout, const std::string &holder);
-    void holdSignal(diagram::Signal &signal, const std::string &holder);
-    // The same by kind (diagram::KindTurnout or KindSignal) and number; false outside the tables.
-    bool hold(int kind, int number, const std::string &holder);
-    // The hold of the object (kind diagram::KindTurnout or KindSignal) ends; false outside the tables.
-    bool endHold(int kind, int number);
+    // The holder of a turnout or signal (a loco, "FS" + route, "SQ" + sequence; empty: nobody),
+    // kind diagram::KindTurnout or KindSignal. Outside the tables nothing is held.
+    // A requester (the timetable's marks and requests) takes the object where mayReserve lets
+    // it and nobody holds it; refused, it stays as it is (HeldByOther names its holder).
+    GateAnswer takeHold(int kind, int number, const std::string &holder);
+    // Its holder gives it back where releaseFrees lets it (route: the route that releases, 0
+    // for none; everyone: the release of every hold). False: it stays held.
+    bool giveBackHold(int kind, int number, int route, const std::string &owner, bool everyone);
+    // The block behind the train is free: the object loco holds is given back unless another
+    // route of loco (not releasingRoute) still holds it. False: it stays held.
+    bool releaseHoldBehindTrain(int kind, int number, const std::string &loco, int releasingRoute);
+    // The operating state read at start: the holder as it was saved (no route holds anything
+    // at a start; the route runner's restore checks the routes).
+    void restoreHold(int kind, int number, const std::string &holder);
+
     // What a signal shows. Each request asks its rule here; a stop is never refused.
     // A click, the batch, a route's element or the timetable asks for aspect: the operator's
     // proceed not where another holds the signal (mayOperatorSwitchSignal), every proceed only
@@ -202,6 +208,13 @@ private:
     // The route is at rest again: idle (or undefined), no requester, holding nothing.
     void endRoute(diagram::Route &route, int state);
 
+    // A route's check, its guards and its release (the route runner) hold and end holds.
+    void holdTurnout(diagram::Turnout &turnout, const std::string &holder);
+    void holdSignal(diagram::Signal &signal, const std::string &holder);
+    // The same by kind (diagram::KindTurnout or KindSignal) and number; false outside the tables.
+    bool hold(int kind, int number, const std::string &holder);
+    // The hold of the object (kind diagram::KindTurnout or KindSignal) ends; false outside the tables.
+    bool endHold(int kind, int number);
     void showAspect(diagram::Signal &signal, int aspect);
     diagram::Signal *signalAt(int signal);
     // The block's part of reserveBlock and requestBlock.
