@@ -272,11 +272,11 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
     const int state = inRange(b.state, 0, 5) ? b.state : 0;
     const bool mine = !b.requestLoco.empty() && b.requestLoco == loco.name;
     // A free block goes to the loco as to a request by hand: not while a signal held for
-    // another requester shows proceed into it.
-    const buslink::GateAnswer gate =
-        state == 0 ? buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, loco.name)
-                   : buslink::GateAnswer{};
-    const bool free = state == 0 && gate.allowed();
+    // another requester shows proceed into it. The interlocking requests it now or refuses.
+    bool free = false;
+    const buslink::GateAnswer gate = state == 0
+        ? buslink::Interlocking(m_host.layout()).requestBlockFor(blockNumber, loco.name, false, withRelease, false, &free)
+        : buslink::GateAnswer{};
     buslink::TraceText text;
     if (free)
         text = word(ow::BlockWasFree);
@@ -308,7 +308,6 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                 common::fillPlaceholders(m_host.uiText(1169), {std::to_string(blockNumber), loco.name}));
             restartLoco(loco, step.sequence, locoDelay(loco, 0));
         }
-        buslink::Interlocking(m_host.layout()).requestBlock(b, 2, loco.name, withRelease);
         b.autoStop = withStop ? 1 : 0;
         if (withStop)
             step.advance = true;
@@ -347,7 +346,8 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
     }
     // Only a request changes the state: an occupied block is never shown free.
     const bool requested = b.state == 2 || b.state == 3;
-    const buslink::BlockRelease released = buslink::Interlocking(m_host.layout()).releaseBlock(b);
+    buslink::BlockRelease released;
+    buslink::Interlocking(m_host.layout()).releaseBlockByRequest(blockNumber, &released);
     if (requested && released.occupied) {
         m_host.drawBlock(blockNumber, kColourOccupied);
         m_host.sendNetTextMessage(blockNumber, 3, loco);
@@ -362,29 +362,22 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
 {
     diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
     step.advance = true;
+    const bool occupied = b.state == 1 || b.state == 3;
     // A block a route holds keeps its holder: naming another loco would hand the route's block
     // to it.
-    if (refusedByGate(buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, loco))) {
+    std::string ended;
+    if (refusedByGate(buslink::Interlocking(m_host.layout()).nameBlock(blockNumber, loco, &ended))) {
         objectLog("Block", blockNumber,
                   word(ow::Block) + (" " + common::zeroPadded(blockNumber, 3) + " ") + word(ow::Name) + " ("
                       + word(ow::Timetable) + (" " + fp(step) + "  -> ") + word(ow::BelongsToRoute));
         return;
     }
-    const bool occupied = b.state == 1 || b.state == 3;
-    if (b.state == 0) {
-        buslink::Interlocking(m_host.layout()).requestBlock(b, 2, loco, false);
-    } else if ((b.state == 2 || b.state == 3) && b.requestLoco != loco) {
-        // Another loco's request ends here: the block is named for this one from now on.
-        if (!b.requestLoco.empty())
-            m_host.writeOperationLog(buslink::requestEndedText([this](int n) { return m_host.uiText(n); }, blockNumber,
-                                                               b.requestLoco, buslink::RequestEnd::HandedOver, loco));
-        buslink::Interlocking(m_host.layout()).requestBlock(b, b.state, loco, false);
-    } else if (b.state == 2 || b.state == 3) {
-        buslink::Interlocking(m_host.layout()).continueRequest(b);
-    }
+    // Another loco's request ended here: the block is named for this one from now on.
+    if (!ended.empty())
+        m_host.writeOperationLog(buslink::requestEndedText([this](int n) { return m_host.uiText(n); }, blockNumber,
+                                                           ended, buslink::RequestEnd::HandedOver, loco));
     if (occupied && !b.occupantLoco.empty())
         b.occupantLoco = loco;
-    buslink::Interlocking(m_host.layout()).nameBlock(b, loco);
     m_host.drawBlock(blockNumber, occupied ? kColourOccupied : kColourRequested);
     m_host.sendNetTextMessage(blockNumber, occupied ? 3 : 2, loco);
     objectLog("Block", blockNumber,
@@ -411,10 +404,10 @@ void TimetableObjects::markingCommand(Step &step)
             diagram::Block &b = layout.blocks[size_t(m.number)];
             // An occupied block stays occupied; a block of a route stays the route's, and a block
             // requested since for another loco stays that loco's.
+            buslink::BlockRelease released;
             if ((b.state == 2 || b.state == 3) && b.requestLoco == m.holder &&
-                buslink::InterlockingGate(layout).mayBlockChangeHands(m.number, {}).allowed()) {
-                const bool occupied = buslink::Interlocking(m_host.layout()).releaseBlock(b).occupied;
-                m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
+                buslink::Interlocking(layout).releaseBlockByRequest(m.number, &released).allowed()) {
+                m_host.drawBlock(m.number, released.occupied ? kColourOccupied : kColourFree);
             } else if (b.state >= 2 && b.state <= 5) {
                 objectLog("Block", m.number,
                           word(ow::Block) + (" " + common::zeroPadded(m.number, 3) + " ") + word(ow::MarkingBack)

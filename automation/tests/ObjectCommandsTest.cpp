@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "LocoDriveFixture.h"
 
@@ -321,7 +322,7 @@ TEST_F(ObjectCommandsTest, RequestingTheBlockOfTheLocosOwnRouteKeepsTheRequest)
     at(1, 1, 5, "5", "V 100");   // BA
     EXPECT_TRUE(objectTurn(1));
     EXPECT_EQ(l.blocks[5].route, 2);
-    EXPECT_TRUE(buslink::Interlocking::releaseBlock(l.blocks[5]).byRequest);
+    EXPECT_TRUE(buslink::InterlockingTestAccess::releaseBlock(l.blocks[5]).byRequest);
 }
 
 // BN never hands a route's block to another loco, BF never frees it, and a turnout command
@@ -515,8 +516,8 @@ TEST_F(ObjectCommandsTest, MarkingResetLeavesWhatAnotherLocoHoldsSince)
     at(1, 5, 62, "1", "BR 218");       // SA
     objectTurn(1);
     ASSERT_EQ(objects.markings().size(), 4u);
-    buslink::Interlocking::releaseBlock(l.blocks[3]);
-    buslink::Interlocking::requestBlock(l.blocks[3], 2, "V 100", false);
+    buslink::InterlockingTestAccess::releaseBlock(l.blocks[3]);
+    buslink::InterlockingTestAccess::requestBlock(l.blocks[3], 2, "V 100", false);
     kvtest::held(l.turnouts[2].requestLoco) = "V 100";
     kvtest::held(l.signals[1].requestLoco) = "V 100";
     at(1, 6, 48);                      // MZ

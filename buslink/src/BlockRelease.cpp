@@ -38,19 +38,9 @@ BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t rese
 {
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return {};
-    diagram::Block &b = layout.blocks[size_t(block)];
-    if (b.state != 2 || !b.releaseWhenFree || b.reservation != reservation)
-        return {};
-    // Only behind a train: a block its train was never seen in (a reading that was never the
-    // train's, such as a bus image copied from another line) stays reserved.
-    if (b.seenOccupiedIn != int64_t(b.reservation))
-        return {};
-    // Another route of the same holder still names the block: it stays that route's.
-    if (const int other = InterlockingGate(layout).routeHolding(diagram::KindBlock, block, b.route, b.requestLoco)) {
-        Interlocking(layout).reserveBlock(b, b.state, b.requestLoco, other, layout.routes[size_t(other)].releaseWhenFree != 0);
-        return {};
-    }
-    const BlockRelease r = Interlocking(layout).releaseBlock(b);
+    const BlockRelease r = Interlocking(layout).releaseBehindTrain(block, reservation);
+    if (!r.released)
+        return r;
     if (r.route > 0)
         holders.blockLetGoBehindTrain(block, r.route);
     holders.ClearTurnoutHolders(block, r.holder, r.route);

@@ -114,10 +114,6 @@ void Interlocking::continueRequest(Block &b)
     heldField(b.byRequest) = 1;
 }
 
-void Interlocking::nameBlock(Block &b, const std::string &loco)
-{
-    heldField(b.requestLoco) = loco;
-}
 
 void Interlocking::markBlockRequested(Block &b, const std::string &requester)
 {
@@ -292,6 +288,89 @@ bool Interlocking::holdAtStopOverItsBlock(int n)
 void Interlocking::showBusAspect(diagram::Signal &s, int aspect)
 {
     showAspect(s, aspect);
+}
+
+GateAnswer Interlocking::requestBlockFor(int n, const std::string &holder, bool occupiedAllowed, bool releaseWhenFree,
+                                         bool exclusive, bool *requested)
+{
+    if (requested)
+        *requested = false;
+    if (n < 1 || size_t(n) >= m_layout.blocks.size() || holder.empty())
+        return {};
+    const GateAnswer answer = InterlockingGate(m_layout).mayBlockChangeHands(n, holder, exclusive);
+    if (!answer.allowed())
+        return answer;
+    Block &b = m_layout.blocks[size_t(n)];
+    if (b.state != 0 && !(b.state == 1 && occupiedAllowed))
+        return answer;
+    requestBlock(b, b.state == 0 ? 2 : 3, holder, releaseWhenFree);
+    if (requested)
+        *requested = true;
+    return answer;
+}
+
+GateAnswer Interlocking::releaseBlockByRequest(int n, BlockRelease *released)
+{
+    if (released)
+        *released = {};
+    if (n < 1 || size_t(n) >= m_layout.blocks.size())
+        return {};
+    const GateAnswer answer = InterlockingGate(m_layout).mayBlockChangeHands(n, {});
+    if (!answer.allowed())
+        return answer;
+    const BlockRelease r = releaseBlock(m_layout.blocks[size_t(n)]);
+    if (released)
+        *released = r;
+    return answer;
+}
+
+BlockRelease Interlocking::releaseBehindTrain(int n, uint32_t reservation)
+{
+    if (n < 1 || size_t(n) >= m_layout.blocks.size())
+        return {};
+    Block &b = m_layout.blocks[size_t(n)];
+    if (b.state != 2 || !b.releaseWhenFree || b.reservation != reservation)
+        return {};
+    // Only behind a train: a block its train was never seen in (a reading that was never the
+    // train's, such as a bus image copied from another line) stays reserved.
+    if (b.seenOccupiedIn != int64_t(b.reservation))
+        return {};
+    // Another route of the same holder still names the block: it stays that route's.
+    if (const int other = InterlockingGate(m_layout).routeHolding(diagram::KindBlock, n, b.route, b.requestLoco)) {
+        reserveBlock(b, b.state, b.requestLoco, other, m_layout.routes[size_t(other)].releaseWhenFree != 0);
+        return {};
+    }
+    return releaseBlock(b);
+}
+
+GateAnswer Interlocking::nameBlock(int n, const std::string &loco, std::string *endedRequestOf)
+{
+    if (endedRequestOf)
+        endedRequestOf->clear();
+    if (n < 1 || size_t(n) >= m_layout.blocks.size())
+        return {};
+    // A block a route holds keeps its holder: naming another loco would hand the route's block
+    // to it.
+    const GateAnswer answer = InterlockingGate(m_layout).mayBlockChangeHands(n, loco);
+    if (!answer.allowed())
+        return answer;
+    Block &b = m_layout.blocks[size_t(n)];
+    if (b.state == 0) {
+        requestBlock(b, 2, loco, false);
+    } else if ((b.state == 2 || b.state == 3) && b.requestLoco != loco) {
+        if (endedRequestOf)
+            *endedRequestOf = b.requestLoco;
+        requestBlock(b, b.state, loco, false);
+    } else if (b.state == 2 || b.state == 3) {
+        continueRequest(b);
+    }
+    heldField(b.requestLoco) = loco;
+    return answer;
+}
+
+void Interlocking::restoreRequest(Block &b, int state, const std::string &holder)
+{
+    requestBlock(b, state, holder, false);
 }
 
 bool Interlocking::acknowledgeRefusal(Route &r)

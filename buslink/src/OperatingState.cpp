@@ -267,7 +267,7 @@ void applyOperatingState(
                 else if ((r.number[1] == 2 || r.number[1] == 3) && !r.text.empty()) {
                     // No route holds anything at a start: a block requested for a loco holds
                     // that loco's request.
-                    Interlocking(layout).requestBlock(layout.blocks[size_t(n)], r.number[1], r.text, false);
+                    Interlocking(layout).restoreRequest(layout.blocks[size_t(n)], r.number[1], r.text);
                 } else {
                     Interlocking(layout).restoreBlock(layout.blocks[size_t(n)], r.number[1], r.text);
                 }

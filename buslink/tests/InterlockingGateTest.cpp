@@ -1329,11 +1329,11 @@ TEST(InterlockingLetGo, ABlockReservedAgainIsTheRoutesOnceMore)
     const InterlockingGate gate(layout);
     ASSERT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 1));
 
-    il.reserveBlock(layout.blocks[1], 2, "BR 218", 1, false);
+    InterlockingTestAccess(layout).reserveBlock(layout.blocks[1], 2, "BR 218", 1, false);
     EXPECT_FALSE(gate.routeLetGo(1, diagram::KindBlock, 1));
     EXPECT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 2));
     EXPECT_TRUE(gate.routeLetGo(2, diagram::KindBlock, 1));
     // A reservation without a route leaves every route's record alone.
-    il.reserveBlock(layout.blocks[2], 2, "BR 218", 0, false);
+    InterlockingTestAccess(layout).reserveBlock(layout.blocks[2], 2, "BR 218", 0, false);
     EXPECT_TRUE(gate.routeLetGo(1, diagram::KindBlock, 2));
 }

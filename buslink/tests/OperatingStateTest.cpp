@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "buslink/OperatingState.h"
 
@@ -180,7 +181,7 @@ TEST_F(OperatingStateTest, ARestoredBlockRequestIsTheLocosRequest)
         SCOPED_TRACE(n);
         EXPECT_EQ(fresh.blocks[size_t(n)].requestLoco, layout.blocks[size_t(n)].requestLoco);
         EXPECT_EQ(fresh.blocks[size_t(n)].state, layout.blocks[size_t(n)].state);
-        EXPECT_TRUE(buslink::Interlocking::releaseBlock(fresh.blocks[size_t(n)]).byRequest);
+        EXPECT_TRUE(buslink::InterlockingTestAccess::releaseBlock(fresh.blocks[size_t(n)]).byRequest);
     }
 }
 

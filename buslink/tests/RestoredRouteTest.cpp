@@ -2,6 +2,7 @@
 // or left being released by "reset all routes" when the layout is loaded again. A route that
 // is being released holds nothing from then on; a block requested by hand for a loco is never
 // a route's because the route was restored.
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
@@ -87,14 +88,14 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
                     for (const auto &e : before.checkList(kRoute)) {
                         Interlocking il(before.layout);
                         if (e.kind == diagram::KindBlock && e.element != kBlock)
-                            il.requestBlock(before.layout.blocks[size_t(e.element)], 2, routeName, false);
+                            InterlockingTestAccess::requestBlock(before.layout.blocks[size_t(e.element)], 2, routeName, false);
                         else if (e.kind == diagram::KindTurnout)
                             kvtest::held(before.layout.turnouts[size_t(e.element)].requestLoco) = std::string(routeName);
                         else if (e.kind == diagram::KindSignal)
                             kvtest::held(before.layout.signals[size_t(e.element)].requestLoco) = std::string(routeName);
                     }
                 if (at != BlockAtSave::Free)
-                    Interlocking(before.layout).requestBlock(before.layout.blocks[kBlock], 2,
+                    InterlockingTestAccess::requestBlock(before.layout.blocks[kBlock], 2,
                                                              at == BlockAtSave::HeldByTheRoute ? routeName : "BR01", false);
                 for (const auto &r : WriteOperatingState(diagramPath, before.layout, stateHost, holdGroups()))
                     ASSERT_TRUE(r.result.ok);
@@ -165,7 +166,7 @@ TEST(RestoredRoute, ALocosRouteIsNotTakenForTheLocoOfABlockRequestedByHand)
         kvtest::held(rig.layout.routes[2].state) = int8_t(c.state);
         for (const auto &e : list) {
             if (e.kind == diagram::KindBlock && (e.element == first || c.holdsTurnoutAndSignal))
-                il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, e.element == first ? "BR01" : "V200", false);
+                InterlockingTestAccess::requestBlock(rig.layout.blocks[size_t(e.element)], 2, e.element == first ? "BR01" : "V200", false);
             else if (e.kind == diagram::KindTurnout && c.holdsTurnoutAndSignal)
                 kvtest::held(rig.layout.turnouts[size_t(e.element)].requestLoco) = std::string("V200");
             else if (e.kind == diagram::KindSignal && c.holdsTurnoutAndSignal)
@@ -206,7 +207,7 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
         const bool turnoutHeld = c.held || c.kind != diagram::KindTurnout;
         for (const auto &e : rig.checkList(2)) {
             if (e.kind == diagram::KindBlock)
-                il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
+                InterlockingTestAccess::requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
             else if (e.kind == diagram::KindTurnout && (e.element != 1 || turnoutHeld))
                 kvtest::held(rig.layout.turnouts[size_t(e.element)].requestLoco) = std::string("V200");
             else if (e.kind == diagram::KindSignal && (e.element != 4 || c.held || c.kind != diagram::KindSignal))
@@ -244,7 +245,7 @@ TEST(RestoredRoute, ATurnoutAnotherLocoTookDoesNotNameTheRoutesLoco)
         if (restHeld)
             for (const auto &e : rig.checkList(2)) {
                 if (e.kind == diagram::KindBlock && e.element != turnoutBlock)
-                    il.requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
+                    InterlockingTestAccess::requestBlock(rig.layout.blocks[size_t(e.element)], 2, "V200", false);
                 else if (e.kind == diagram::KindSignal)
                     kvtest::held(rig.layout.signals[size_t(e.element)].requestLoco) = std::string("V200");
             }
@@ -271,7 +272,7 @@ TEST(RestoredRoute, ALayoutLoadedRightAfterTheResetOfAllRoutesLeavesNothingHeld)
         if (names(rig, 3, n) && !names(rig, 1, n))
             byHand = n;
     ASSERT_NE(byHand, 0);
-    Interlocking(rig.layout).requestBlock(rig.layout.blocks[size_t(byHand)], 2, "BR01", false);
+    InterlockingTestAccess::requestBlock(rig.layout.blocks[size_t(byHand)], 2, "BR01", false);
 
     rig.runner.ResetAllRoutes();
     rig.runner.stopSignalsOfHoldingRoutes();

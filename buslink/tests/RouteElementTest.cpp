@@ -1,4 +1,5 @@
 // Route element actions and the activation and deactivation steps on the demo layout.
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
@@ -77,7 +78,7 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         // Route 3 has reserved the blocks the signal guards.
         for (const int g : {s.block, s.secondBlock})
             if (g > 0)
-                buslink::Interlocking(rig.layout).reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
+                buslink::InterlockingTestAccess(rig.layout).reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
         const auto texts = run(rig, RouteSet::Activation, diagram::KindSignal, 1, c.state);
         if (c.value < 0) {
             EXPECT_EQ(texts.line.shown, "<205>  \n001  \n") << c.type << " " << c.state;
@@ -98,7 +99,7 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         kvtest::held(s.aspect) = 0;
         for (const int g : {s.block, s.secondBlock})
             if (g > 0)
-                buslink::Interlocking(rig.layout).reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
+                buslink::InterlockingTestAccess(rig.layout).reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
         EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "2").line.shown, "<205>  \n001  \n-> <339> : <336> 4.00<337>");
     }
     // Already showing the value: the "already" text, no wait.

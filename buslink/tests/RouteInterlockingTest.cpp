@@ -342,31 +342,31 @@ TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
         std::function<void(diagram::Block &, BlockRequestWatch &)> step;
         bool caught;
     } cases[] = {
-        {"released without a line", [](diagram::Block &b, BlockRequestWatch &) { buslink::Interlocking::releaseBlock(b); }, true},
+        {"released without a line", [](diagram::Block &b, BlockRequestWatch &) { buslink::InterlockingTestAccess::releaseBlock(b); }, true},
         {"handed to another loco without a line",
-         [](diagram::Block &b, BlockRequestWatch &) { buslink::Interlocking::requestBlock(b, 2, "BR01", false); }, true},
+         [](diagram::Block &b, BlockRequestWatch &) { buslink::InterlockingTestAccess::requestBlock(b, 2, "BR01", false); }, true},
         {"released with its line",
          [&](diagram::Block &b, BlockRequestWatch &w) {
-             buslink::Interlocking::releaseBlock(b);
+             buslink::InterlockingTestAccess::releaseBlock(b);
              w.logged("12:34:56 - " + requestEndedText(texts, 3, "V200", RequestEnd::BehindTrain));
          },
          false},
         {"released with another block's line",
          [&](diagram::Block &b, BlockRequestWatch &w) {
-             buslink::Interlocking::releaseBlock(b);
+             buslink::InterlockingTestAccess::releaseBlock(b);
              w.logged(requestEndedText(texts, 4, "V200", RequestEnd::BehindTrain));
          },
          true},
         {"released by its requester",
          [](diagram::Block &b, BlockRequestWatch &w) {
              w.releaseAsked(3);
-             buslink::Interlocking::releaseBlock(b);
+             buslink::InterlockingTestAccess::releaseBlock(b);
          },
          false},
         {"taken over by a route of its requester",
          [](diagram::Block &b, BlockRequestWatch &) {
              diagram::Layout routes;
-             buslink::Interlocking(routes).reserveBlock(b, 2, "V200", 1, true);
+             buslink::InterlockingTestAccess(routes).reserveBlock(b, 2, "V200", 1, true);
          },
          false},
     };
@@ -375,7 +375,7 @@ TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
         diagram::Layout layout;
         layout.blocks.resize(6);
         BlockRequestWatch watch({texts});
-        buslink::Interlocking::requestBlock(layout.blocks[3], 2, "V200", false);
+        buslink::InterlockingTestAccess::requestBlock(layout.blocks[3], 2, "V200", false);
         watch.granted(3, "V200");
         ASSERT_EQ(watch.check(layout), "");
         c.step(layout.blocks[3], watch);
@@ -395,16 +395,16 @@ TEST(BlockRequestWatch, ARequestToldEndedIsNotWatchedWhenItsLocosRouteHoldsTheBl
     layout.blocks.resize(6);
     diagram::Block &b = layout.blocks[3];
     BlockRequestWatch watch({texts});
-    buslink::Interlocking::requestBlock(b, 2, "BR01", false);
+    buslink::InterlockingTestAccess::requestBlock(b, 2, "BR01", false);
     watch.granted(3, "BR01");
     ASSERT_EQ(watch.check(layout), "");
-    buslink::Interlocking(layout).reserveBlock(b, 2, "BR01", 1, true);
+    buslink::InterlockingTestAccess(layout).reserveBlock(b, 2, "BR01", 1, true);
     ASSERT_EQ(watch.check(layout), "");
-    ASSERT_TRUE(buslink::Interlocking::releaseBlock(b).byRequest);
+    ASSERT_TRUE(buslink::InterlockingTestAccess::releaseBlock(b).byRequest);
     watch.logged(requestEndedText(texts, 3, "BR01", RequestEnd::WithRoute, "001"));
-    buslink::Interlocking(layout).reserveBlock(b, 4, "BR01", 1, false);
+    buslink::InterlockingTestAccess(layout).reserveBlock(b, 4, "BR01", 1, false);
     EXPECT_EQ(watch.check(layout), "");
-    ASSERT_FALSE(buslink::Interlocking::releaseBlock(b).byRequest);
+    ASSERT_FALSE(buslink::InterlockingTestAccess::releaseBlock(b).byRequest);
     EXPECT_EQ(watch.check(layout), "");
 }
 
@@ -1427,9 +1427,9 @@ TEST(InterlockingCheck, ABlockARouteBeingReleasedGaveBackIsNoLongerItsOwn)
     // still holds what it names.
     Interlocking il(rig.layout);
     kvtest::held(rig.layout.routes[3].state) = int8_t(RouteReleaseNow);
-    il.releaseBlock(rig.layout.blocks[1]);
+    InterlockingTestAccess::releaseBlock(rig.layout.blocks[1]);
     rig.passage.observe(rig.layout, rig.track());
-    il.requestBlock(rig.layout.blocks[1], 2, "BR01", false);
+    InterlockingTestAccess::requestBlock(rig.layout.blocks[1], 2, "BR01", false);
     rig.passage.observe(rig.layout, rig.track());
     // Route 3's signal 1 at stop, signal 3 at proceed, neither held.
     for (const auto &[n, shown] : {std::pair{1, diagram::ShownHp0}, std::pair{3, diagram::ShownHp1}}) {

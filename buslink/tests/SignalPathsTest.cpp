@@ -1,6 +1,7 @@
 // Every path that sets a signal writes the same bits for what the signal is to show, for
 // every type with and without inversion, and no path lets a signal over an occupied block
 // show proceed.
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
@@ -105,7 +106,7 @@ TEST(SignalPaths, EveryPathWritesTheRuleAndNoneShowsProceedOverAnOccupiedBlock)
                         case Path::Route: {
                             // The route has reserved the block the signal guards.
                             diagram::Block &guarded = rig.layout.blocks[size_t(diagram::signalGuardedBlock(rig.layout, s))];
-                            buslink::Interlocking(rig.layout).reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
+                            buslink::InterlockingTestAccess(rig.layout).reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
                             RouteStepTexts texts;
                             rig.runner.RunRouteElement(RouteSet::Activation, 1, diagram::KindSignal, 1,
                                 wanted == ShownHp0 ? "0" : "1", "FS001", texts);

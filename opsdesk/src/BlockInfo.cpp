@@ -104,26 +104,21 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     if (!b || loco.empty())
         return false;
 
-    if (const buslink::GateAnswer answer = buslink::InterlockingGate(layout).mayBlockChangeHands(block, loco, true);
+    bool requested = false;
+    if (const buslink::GateAnswer answer =
+            buslink::Interlocking(layout).requestBlockFor(block, loco, occupiedAllowed, false, true, &requested);
         !answer.allowed()) {
         if (refusal)
             *refusal = answer;
         return false;
     }
-    const auto ui = [&](int n) { return host.uiText(n); };
-    buslink::TraceText logText;
-    BlockColour colour;
-    if (b->state == 0) {
-        buslink::Interlocking(layout).requestBlock(*b, 2, loco, false);
-        logText = buslink::filledWord(buslink::object_word::ManualRequestWasFree, ui, {loco});
-        colour = BlockColour::Requested;
-    } else if (b->state == 1 && occupiedAllowed) {
-        buslink::Interlocking(layout).requestBlock(*b, 3, loco, false);
-        logText = buslink::filledWord(buslink::object_word::ManualRequestWasOccupied, ui, {loco});
-        colour = BlockColour::Occupied;
-    } else {
+    if (!requested)
         return false;
-    }
+    const auto ui = [&](int n) { return host.uiText(n); };
+    const bool occupied = b->state == 3;
+    const buslink::TraceText logText = buslink::filledWord(
+        occupied ? buslink::object_word::ManualRequestWasOccupied : buslink::object_word::ManualRequestWasFree, ui, {loco});
+    const BlockColour colour = occupied ? BlockColour::Occupied : BlockColour::Requested;
 
     host.drawBlock(block, colour);
     if (notify)
@@ -141,7 +136,8 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
     // A block a route's check has reserved is the route's until its activation reaches it,
     // and a route's block is the route's until the route is released: clearing its holder
     // would let another route be set over it.
-    if (const buslink::GateAnswer answer = buslink::InterlockingGate(layout).mayBlockChangeHands(block, {});
+    buslink::BlockRelease released;
+    if (const buslink::GateAnswer answer = buslink::Interlocking(layout).releaseBlockByRequest(block, &released);
         !answer.allowed())
         return answer;
 
@@ -150,7 +146,7 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
     // A block in none of the requested states keeps its state and is redrawn in the
     // colour that state gives.
     BlockColour colour = BlockColour::ByState;
-    if (buslink::Interlocking(layout).releaseBlock(*b).released) {
+    if (released.released) {
         colour = b->state == 1 ? BlockColour::Occupied : BlockColour::Free;
         logText += "    "
             + buslink::traceWord(b->state == 1 ? buslink::object_word::ManualReleaseOccupied

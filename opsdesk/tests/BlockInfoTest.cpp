@@ -1,3 +1,4 @@
+#include "buslinktest/LinkAccess.h"
 #include "kvtest/HeldFields.h"
 #include "opsdesk/BlockInfo.h"
 #include "buslink/Interlocking.h"
@@ -304,7 +305,7 @@ TEST_F(BlockInfoTest, ResetLogsTheRequestsByHandItEnds)
     kvtest::held(layout.blocks[4].state) = 1;
     ASSERT_TRUE(RequestBlockManually(layout, 3, "V200", false, false, host));
     ASSERT_TRUE(RequestBlockManually(layout, 4, "E10", false, true, host));
-    buslink::Interlocking(layout).reserveBlock(layout.blocks[5], 2, "BR01", 2, false);
+    buslink::InterlockingTestAccess(layout).reserveBlock(layout.blocks[5], 2, "BR01", 2, false);
     host.operationLog.clear();
     ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
     EXPECT_EQ(layout.blocks[3].state, 0);

@@ -59,23 +59,37 @@ public:
     const diagram::Layout &layout() const { return m_layout; }
 
     // --- Blocks -------------------------------------------------------------------------
-    // Reserves the block for holder in one of the requested states (2..5). route 0: no route.
-    // A request by hand or by the timetable that the block held for the same holder goes on
-    // inside the new reservation (byRequest stays); for another holder it is gone. Every
-    // reservation made or ended counts up the block's reservation number, so that what was
-    // queued for one reservation (a timed release) can tell that its reservation has ended.
-    // A block reserved for a route is that route's again, also one it gave back behind its
-    // train before (an activation step takes such a block again).
-    void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
-    // A request by hand, over the network or by the timetable (2 or 3, no route): reserveBlock
-    // marking the reservation as made by request.
-    static void requestBlock(diagram::Block &block, int state, const std::string &holder, bool releaseWhenFree);
-    // Ends the block's reservation: 2 and 4 become free (0), 3 and 5 occupied (1). The holder,
-    // the route and the release-when-free go with it; a block left occupied from state 3 names
-    // its holder as the loco standing in it, a freed block names nobody. A block in state 0 or
-    // 1 only loses a holder name left over.
-    static BlockRelease releaseBlock(diagram::Block &block);
+    // A request by hand, over the network or by the timetable for holder (no route): a free
+    // block becomes requested (2), an occupied one (3) where occupiedAllowed; only where
+    // mayBlockChangeHands lets the block change hands (exclusive: the request by hand's own
+    // rule). Refused or in another state, it stays as it is; requested says whether it was
+    // requested now.
+    GateAnswer requestBlockFor(int block, const std::string &holder, bool occupiedAllowed, bool releaseWhenFree,
+                               bool exclusive, bool *requested = nullptr);
+    // The release by hand, over the network or by the timetable: never of a block a route
+    // holds or has reserved (mayBlockChangeHands). released: what the release ended.
+    GateAnswer releaseBlockByRequest(int block, BlockRelease *released = nullptr);
+    // The release behind the train of a block reserved with release-when-free, for the
+    // reservation it was queued for: only a requested free block (2) a train was seen in during
+    // that reservation; where another route of the same holder still names the block it is
+    // handed on to that route instead. released says whether the block was freed.
+    BlockRelease releaseBehindTrain(int block, uint32_t reservation);
+    // The timetable names loco for the block (its BN): never a block a route holds. A free block
+    // becomes requested for loco, a request of another loco ends (endedRequestOf names it).
+    GateAnswer nameBlock(int block, const std::string &loco, std::string *endedRequestOf);
+    // A request by hand or by the timetable goes on in the block's present reservation (its
+    // requester asked again for a block it holds): its end by anything else is logged.
+    void continueRequest(diagram::Block &block);
+    // The reset of every request by hand or by the timetable: a requested block (2, 3) is
+    // released, and every route that held it has let it go (nothing hands it back to a route
+    // being taken back). Other states are left alone.
+    BlockRelease resetRequest(int block);
+    // The operating state read at start: a block's state and holder as they were saved, or a
+    // request (2, 3) for a loco (no route holds anything at a start).
+    void restoreBlock(diagram::Block &block, int state, const std::string &holder);
+    void restoreRequest(diagram::Block &block, int state, const std::string &holder);
 
+    // The detection (a train came or left): the station tells, no rule asks.
     // The block's state as the detection reports it: 0 <-> 1, 2 <-> 3, 4 <-> 5 (a train came
     // or left). The reservation stays as it is.
     void blockDetected(diagram::Block &block, int state);
@@ -85,11 +99,7 @@ public:
     // The requester whose train stands in the block when a route's check reserves it (empty:
     // none; cleared when the block becomes free).
     void trainStanding(diagram::Block &block, const std::string &requester);
-    // A block held for a route's requester is held for that route (a restored route takes over
-    // its blocks; a release hands a block on to another holding route of the same requester).
-    void blockHeldForRoute(diagram::Block &block, int route);
-    // A route's check was refused: the block is put back as it was before the check, its
-    // reservation number too, so that what was queued for it stands.
+    // What a route's check put back when it was refused.
     struct BlockBefore {
         int state = 0;
         int route = 0;
@@ -98,22 +108,6 @@ public:
         std::string standing;
         int releaseWhenFree = 0;
     };
-    void putBlockBack(diagram::Block &block, const BlockBefore &before);
-    // A request by hand or by the timetable goes on in the block's present reservation (its
-    // requester asked again for a block it holds): its end by anything else is logged.
-    void continueRequest(diagram::Block &block);
-    // The timetable names a loco for the block (its BN command, after the gate let the block
-    // change hands).
-    void nameBlock(diagram::Block &block, const std::string &loco);
-    // A deactivation set's block element: the block shows requested (2, or 3 while occupied)
-    // and names requester where it named nobody; its reservation is left as it is.
-    void markBlockRequested(diagram::Block &block, const std::string &requester);
-    // The reset of every request by hand or by the timetable: a requested block (2, 3) is
-    // released, and every route that held it has let it go (nothing hands it back to a route
-    // being taken back). Other states are left alone.
-    BlockRelease resetRequest(int block);
-    // The operating state read at start: a block's state and holder as they were saved.
-    void restoreBlock(diagram::Block &block, int state, const std::string &holder);
 
     // The station's image taken up at start and at a reopen (what diagram::shownStatesFromBus
     // read): a free block its detector reports occupied becomes occupied (0 -> 1, 2 -> 3), each
@@ -181,6 +175,7 @@ public:
 private:
     // The route runner's state machine: the only one to change a route's state and what it holds.
     friend class RouteRunner;
+    friend struct InterlockingTestAccess;
     // The route's state in its state machine (RouteRunner's RouteState values).
     void setRouteState(diagram::Route &route, int state);
     // A request: its state, who asked, and its wait starts afresh.
@@ -207,6 +202,35 @@ private:
     void setRequestedFlag(diagram::Route &route, int flag);
     // The route is at rest again: idle (or undefined), no requester, holding nothing.
     void endRoute(diagram::Route &route, int state);
+
+    // A route's check and release (the route runner) reserve, hand on, put back and release
+    // blocks.
+    // Reserves the block for holder in one of the requested states (2..5). route 0: no route.
+    // A request by hand or by the timetable that the block held for the same holder goes on
+    // inside the new reservation (byRequest stays); for another holder it is gone. Every
+    // reservation made or ended counts up the block's reservation number, so that what was
+    // queued for one reservation (a timed release) can tell that its reservation has ended.
+    // A block reserved for a route is that route's again, also one it gave back behind its
+    // train before (an activation step takes such a block again).
+    void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
+    // A request by hand, over the network or by the timetable (2 or 3, no route): reserveBlock
+    // marking the reservation as made by request.
+    static void requestBlock(diagram::Block &block, int state, const std::string &holder, bool releaseWhenFree);
+    // Ends the block's reservation: 2 and 4 become free (0), 3 and 5 occupied (1). The holder,
+    // the route and the release-when-free go with it; a block left occupied from state 3 names
+    // its holder as the loco standing in it, a freed block names nobody. A block in state 0 or
+    // 1 only loses a holder name left over.
+    static BlockRelease releaseBlock(diagram::Block &block);
+
+    // A block held for a route's requester is held for that route (a restored route takes over
+    // its blocks; a release hands a block on to another holding route of the same requester).
+    void blockHeldForRoute(diagram::Block &block, int route);
+    // A route's check was refused: the block is put back as it was before the check, its
+    // reservation number too, so that what was queued for it stands.
+    void putBlockBack(diagram::Block &block, const BlockBefore &before);
+    // A deactivation set's block element: the block shows requested (2, or 3 while occupied)
+    // and names requester where it named nobody; its reservation is left as it is.
+    void markBlockRequested(diagram::Block &block, const std::string &requester);
 
     // A route's check, its guards and its release (the route runner) hold and end holds.
     void holdTurnout(diagram::Turnout &turnout, const std::string &holder);

@@ -1,13 +1,32 @@
 #pragma once
 
-// The tests' way past the link's own operations: a bus image set up as a fixture or a write
-// put into the queue directly, without queueWrite's judgement.
+// The tests' way past the link's and the interlocking's own operations: a bus image set up as
+// a fixture, a write put into the queue directly without queueWrite's judgement, and one step
+// of the interlocking tested alone.
 
 #include "buslink/BusLink.h"
+#include "buslink/Interlocking.h"
 
 namespace buslink {
 struct BusLinkTestAccess {
     static BusWriteQueue &queue(BusLink &link) { return link.m_writes; }
     static BusImage &image(BusLink &link) { return link.m_image; }
+};
+
+// The interlocking's own steps of a block (a route's reservation, a request, a release).
+struct InterlockingTestAccess {
+    explicit InterlockingTestAccess(diagram::Layout &layout) : m_interlocking(layout) {}
+    void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree)
+    {
+        m_interlocking.reserveBlock(block, state, holder, route, releaseWhenFree);
+    }
+    static void requestBlock(diagram::Block &block, int state, const std::string &holder, bool releaseWhenFree)
+    {
+        Interlocking::requestBlock(block, state, holder, releaseWhenFree);
+    }
+    static BlockRelease releaseBlock(diagram::Block &block) { return Interlocking::releaseBlock(block); }
+
+private:
+    Interlocking m_interlocking;
 };
 } // namespace buslink
