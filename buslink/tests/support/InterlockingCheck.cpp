@@ -833,9 +833,10 @@ std::string BlockRequestWatch::check(const diagram::Layout &l)
         const auto &[n, loco] = *it;
         const diagram::Block *b = n >= 1 && size_t(n) < l.blocks.size() ? &l.blocks[size_t(n)] : nullptr;
         bool told = false;
-        for (const TextLookup &texts : m_texts) {
-            const std::string head = requestEndedHead(texts, n, loco);
-            told = told || std::any_of(m_lines.begin(), m_lines.end(), [&](const std::string &line) {
+        // Without a line written since the last look nothing was told (no head to build).
+        for (size_t t = 0; !told && !m_lines.empty() && t < m_texts.size(); ++t) {
+            const std::string head = requestEndedHead(m_texts[t], n, loco);
+            told = std::any_of(m_lines.begin(), m_lines.end(), [&](const std::string &line) {
                        return line.find(head) != std::string::npos;
                    });
         }
