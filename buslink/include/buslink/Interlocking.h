@@ -9,39 +9,30 @@
 
 // The one owner of what the interlocking protects: route states and their waits, block
 // reservations, the holds of turnouts and signals, and what a signal shows. These fields are
-// diagram::Held: everyone reads them, only this class changes them (the compiler keeps the
-// route steps, the signal switching, the evaluation, the timetable, the network and the
-// sending out). Outside it only the diagram's file readers, the editors' previews and the
-// tests' set-ups write them (diagram::HeldAccess, diagram/EditorPreview.h, kvtest::held).
+// diagram::Held: everyone reads them, only this class changes them. Outside it only the
+// diagram's file readers, the editors' previews and the tests' set-ups write them
+// (diagram::HeldAccess, diagram/EditorPreview.h, kvtest::held, buslinktest/LinkAccess.h).
 //
-// Every change, who asks for it and the rule asked first (InterlockingGate):
-//   reserveBlock         a route's check (mayReserve), a release handing a block on to another
-//                        holding route of its holder (routeHolding)
-//   requestBlock         a request by hand, network, timetable (mayBlockChangeHands), restore
-//   releaseBlock         a route's release (releaseFrees), the release behind the train, the
-//                        timetable's BF, the window's and network's release (mayBlockChangeHands),
-//                        the reset of every request
-//   blockDetected        the detection (a train came or left: no rule, the station tells)
-//   trainSeenIn, trainStanding   the detection and a route's check (ownTrain reads them)
-//   blockHeldForRoute    a restored route takes its blocks, a release hands one on
-//   putBlockBack         a refused check takes back its own reservations, newest first
-//   continueRequest, nameBlock   the timetable's BA/BN (mayBlockChangeHands)
-//   markBlockRequested   a deactivation set's block element (mayBlockChangeHands)
-//   restoreBlock, restoreRoute   the operating state read at start (checked by the route
-//                        runner's restore: a conflict releases the route at once)
-//   hold, holdTurnout, holdSignal   a route's check (mayReserve), a guard (guardHoldOnly,
-//                        namingHolds), the timetable's marks (mayReserve), restore
-//   endHold              a release by its holder (releaseFrees), the block's release behind the
-//                        train (routeHolding), the timetable's release (releaseFrees)
-//   showAspect           a route's element (maySignalLeaveStop, routeYetToClear), a click or the
-//                        batch (mayOperatorSwitchSignal), a partner (partnerAspectToShow), the
-//                        automatic signals (automaticAspect), a moved turnout or a block whose
-//                        reservation changed (mayLeadInto), the station's image read back; a
-//                        stop is never refused
-//   route state, cursors, waits, requester, holds, let-go blocks, guards: the route runner's
-//                        state machine (requestRoute, startActivation, startDeactivation,
-//                        endRoute, ...), the release by holder (heldForOther), the timetable's
-//                        and the automatic run's acknowledgement of a refused route
+// Its public operations are the requests the system has, each asking its rule
+// (InterlockingGate) inside, and the reports of the station, which no rule refuses:
+//   blocks     requestBlockFor, releaseBlockByRequest, nameBlock (mayBlockChangeHands), the
+//              release behind the train (releaseBehindTrain: the train seen in it, another
+//              route of its holder), the reset of every request; the detection (blockDetected,
+//              trainSeenIn, trainStanding)
+//   holds      takeHold (mayReserve, the present holder), giveBackHold (releaseFrees), the
+//              release behind the train (releaseHoldBehindTrain: another route of the loco)
+//   signals    switchSignal (mayOperatorSwitchSignal, maySignalLeaveStop, the hold at stop
+//              over an occupied block), stopSignal (never refused), showAutomaticAspect
+//              (automaticAspect), partnerFollows (partnerAspectToShow), holdAtStopOverItsBlock;
+//              what the station's bits give (showBusAspect, takeStationImage)
+//   routes     the acknowledgement of a refused or undefined route (checks the state), the
+//              release-when-free asked with a request
+//   restore    the operating state read at start (restoreBlock, restoreRequest, restoreHold,
+//              restoreRoute: checked by the route runner's restore, a conflict releases the
+//              route at once)
+// The route runner's state machine (request, set, take back and release a route; its check
+// reserving blocks and holding objects, its guards, its release handing blocks on) is the
+// other part of the owner: it alone reaches the private steps below.
 namespace buslink {
 
 struct BlockRelease {
