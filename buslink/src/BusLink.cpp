@@ -283,9 +283,34 @@ void BusLink::writeSent(BusWrite &w)
     // otherwise find the old reading taken as a change.
     if (w.echoLock)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    // Stops the bus did not show that this write takes back go out again first; its own value
+    // for them follows in a write of its own, which waits for the reading that shows the stop
+    // (a newer write of the byte that waits already holds the newest value and waits itself).
+    int tries = 0;
+    if (const int again = stopsShownLost(w)) {
+        const ShownCheck &c = m_shownChecks.at(w.line * kAddressSlots + w.address);
+        const BusWrite own = w;
+        tries = c.tries + 1;
+        w.value = (w.value & ~again) | (c.expected & again);
+        w.stopBits = (w.stopsSignal ? w.stopBits : 0) | again;
+        w.stopsSignal = true;
+        if (!m_lineLocks.queued(w.line, w.address)) {
+            // Queued over the byte as this write leaves it; a full lane sends the write as it is.
+            const int image = m_image.get(w.line, w.address);
+            m_image.set(w.line, w.address, w.value);
+            if (!queueWrite(own)) {
+                w = own;
+                m_image.set(w.line, w.address, image);
+                tries = 0;
+            }
+        }
+    }
     const int decided = w.value & 0xFF;
     judgeAtSending(w);
     awaitShown(w, decided);
+    if (tries > 0)
+        if (const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address); it != m_shownChecks.end())
+            it->second.tries = tries;
 }
 
 void BusLink::awaitShown(const BusWrite &w, int decided)
@@ -540,7 +565,7 @@ void BusLink::judgeCarriedThrows(BusWrite &w) const
     carryDecisions(w, c.deciders, carried);
 }
 
-bool BusLink::waitsForThrowShown(const BusWrite &w) const
+bool BusLink::waitsForShown(const BusWrite &w) const
 {
     if (!w.echoLock || w.stopsSignal || w.locoStopBits != 0 || !isValidLine(w.line) || !isValidAddress(w.address))
         return false;
@@ -548,11 +573,20 @@ bool BusLink::waitsForThrowShown(const BusWrite &w) const
     if (it == m_shownChecks.end())
         return false;
     const ShownCheck &c = it->second;
-    if (c.reported || c.lossLogged || c.turnoutBits == 0)
+    const int stopsTakenBack = c.stopBits & (w.value ^ c.expected) & 0xFF;
+    if (c.reported || c.lossLogged || (c.turnoutBits == 0 && stopsTakenBack == 0))
         return false;
     const int64_t lockEnd = c.sentMs + kEchoLockMs;
     if ((c.lastRead >= 0 && c.lastReadMs >= lockEnd) || m_clock.nowMs() >= lockEnd + kThrowShownWaitMs || !m_evaluator
         || m_lineReadMs[size_t(w.line)] < c.sentMs)
+        return false;
+    // A reading asked for since the sending that shows the stops: the station took them.
+    int unshown = stopsTakenBack;
+    if (c.lastRead >= 0 && c.lastReadMs >= c.sentMs)
+        unshown &= c.lastRead ^ c.expected;
+    if (unshown != 0)
+        return true;
+    if (c.turnoutBits == 0)
         return false;
     // Only where it matters: a turnout whose bit the write carries as the last write sent it is
     // judged for whoever decided that throw, one it sends back for whoever decided this write's
@@ -561,6 +595,19 @@ bool BusLink::waitsForThrowShown(const BusWrite &w) const
     const int carried = c.turnoutBits & ~(w.value ^ c.expected) & ~(w.value ^ w.valueBefore) & 0xFF;
     carryDecisions(probe, c.deciders, carried);
     return m_evaluator->refusedThrowBits(probe, c.turnoutBits) != 0;
+}
+
+int BusLink::stopsShownLost(const BusWrite &w) const
+{
+    if (!w.echoLock || !isValidLine(w.line) || !isValidAddress(w.address))
+        return 0;
+    const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address);
+    if (it == m_shownChecks.end())
+        return 0;
+    const ShownCheck &c = it->second;
+    if (c.reported || c.lossLogged || c.tries >= kResendTries || c.lastRead < 0 || c.lastReadMs < c.sentMs + kEchoLockMs)
+        return 0;
+    return c.stopBits & (c.lastRead ^ c.expected) & (w.value ^ c.expected) & 0xFF;
 }
 
 void BusLink::WriteLocoByte(int address, int value)
@@ -1069,7 +1116,7 @@ void BusLink::SendQueuedBusWrite()
     if (!m_writes.takeFrontIf([&](const BusWrite &x) {
             const int p = portOf(x);
             return kindOf(p) != InterfaceKind::Station || m_portState[size_t(p)].handle == 0;
-        }, w, [this](const BusWrite &x) { return waitsForThrowShown(x); }))
+        }, w, [this](const BusWrite &x) { return waitsForShown(x); }))
         return;
     writeSent(w);
     int L = w.line;

@@ -177,7 +177,7 @@ bool BusLink::sendStationWrite(int p, bool stopOnly)
             // A write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame.
             return stationLine(x) && (!stopOnly || BusWriteQueue::isStop(x));
         },
-        w, [this](const BusWrite &x) { return waitsForThrowShown(x); })) {
+        w, [this](const BusWrite &x) { return waitsForShown(x); })) {
         writeSent(w);
         if (w.line > 1)
             continue;   // the station carries bus lines 0 and 1 only

@@ -255,7 +255,7 @@ struct TwoSignalsOnOneByte : RouteRig {
     void send()
     {
         for (int pass = 0; pass < 100 && !link.writeQueue().empty(); ++pass)
-            station ? link.PollSerialPorts() : cycle();
+            station ? link.PollSerialPorts() : drain(1);
         ASSERT_TRUE(link.writeQueue().empty());
     }
     // A train enters the block: the bus reports its bit set.

@@ -446,11 +446,17 @@ public:
         link.SendQueuedBusWrite();
         evaluator.ServeDelayedInputs();
     }
-    // Cycles until the write queue is empty (at most n).
+    // Cycles until the write queue is empty (at most n). A cycle that sends nothing reads the
+    // bus, as the worker does: a write that takes back a stop waits for the reading that shows
+    // the stop at the station.
     void drain(int n = 50)
     {
-        for (int i = 0; i < n && !link.writeQueue().empty(); ++i)
+        for (int i = 0; i < n && !link.writeQueue().empty(); ++i) {
+            const size_t sent = bus.written.size();
             cycle();
+            if (bus.written.size() == sent)
+                link.PollSerialPorts();
+        }
     }
     void tick(int64_t ms) { clock.advance(ms); }
 

@@ -44,6 +44,7 @@ struct LossRig : RouteRig {
     int dropAddress = -1;
     int drop = 0;   // writes to dropAddress still to lose; -1 every one
     std::map<int, std::vector<int>> received;   // address -> values the far side got, lost ones too
+    std::map<int, std::vector<int>> taken;      // address -> values the far side took, in order
 
     // guarded: signal 2 guards block 2, and the automatic signals are on.
     explicit LossRig(Kind k, bool guarded = false) : RouteRig(false), kind(k)
@@ -64,8 +65,10 @@ struct LossRig : RouteRig {
         load(f.layout);
         auto loses = [this](int address, int value) {
             received[address].push_back(value);
-            if (address != dropAddress || drop == 0)
+            if (address != dropAddress || drop == 0) {
+                taken[address].push_back(value);
                 return false;
+            }
             if (drop > 0)
                 --drop;
             return true;
@@ -224,6 +227,43 @@ TEST(WriteShown, AnotherControllersChangeAfterTheStopArrivedIsTaken)
             << "the other controller's proceed was not taken";
         EXPECT_EQ(rig.received[kSignalAddress].size(), 1u) << "the stop went again over the other controller";
     }
+}
+
+// Signal 2 at proceed; the far side loses the operator's stop, and the operator clears the
+// signal again before the bus could show the loss: once the stop went out, or while it still
+// waits. The far side shows the stop before the new proceed, which arrives all the same.
+// Otherwise the proceed goes out over the lost stop and the station never shows the stop (a
+// route's proceed would run on into the next one).
+TEST(WriteShown, AStopTheFarSideLostIsShownBeforeTheNextProceed)
+{
+    for (const Kind kind : {Kind::Station, Kind::Polled})
+        for (const bool stopSent : {true, false}) {
+            SCOPED_TRACE(std::string(kindName(kind)) + (stopSent ? ", cleared once the stop went out"
+                                                                 : ", cleared while the stop waits"));
+            LossRig rig(kind);
+            rig.outputs.signals.HandleSignalClick(2, 1, false, false);
+            rig.passes(40);
+            ASSERT_EQ(rig.farByte(kSignalAddress) & kSignal2Bit, kSignal2Bit);
+            rig.dropAddress = kSignalAddress;
+            rig.drop = 1;
+            rig.received.clear();
+            rig.taken.clear();
+            rig.outputs.signals.HandleSignalClick(2, 0, false, false);
+            ASSERT_FALSE(rig.proceed(2));
+            if (stopSent)
+                ASSERT_FALSE(rig.passes(5, [&] { return rig.received[kSignalAddress].empty(); })) << "the stop went out";
+            rig.outputs.signals.HandleSignalClick(2, 1, false, false);
+            ASSERT_TRUE(rig.proceed(2));
+            rig.passes(100);
+            const std::vector<int> &taken = rig.taken[kSignalAddress];
+            const auto stop = std::find_if(taken.begin(), taken.end(), [](int v) { return (v & kSignal2Bit) == 0; });
+            EXPECT_NE(stop, taken.end()) << "the station never showed the stop";
+            EXPECT_TRUE(stop != taken.end() && std::any_of(stop, taken.end(), [](int v) { return v & kSignal2Bit; }))
+                << "the proceed did not follow the stop";
+            EXPECT_EQ(rig.farByte(kSignalAddress) & kSignal2Bit, kSignal2Bit) << "the proceed did not arrive";
+            EXPECT_TRUE(rig.proceed(2));
+            EXPECT_EQ(rig.lossLines(), 0);
+        }
 }
 
 // A turnout's throw the far side loses once is sent again while the bus shows the old

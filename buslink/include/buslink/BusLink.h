@@ -231,9 +231,11 @@ private:
     // The objects on a byte and its image follow a write the station or an interface took.
     void followSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;
-    // A write taken from the queue for sending: its echo lock starts now, a signal it clears
-    // that the interlocking now refuses is set to stop in it, and its byte's readings are held
-    // against it until the bus shows it (awaitShown).
+    // A write taken from the queue for sending: its echo lock starts now, a stop of the byte's
+    // last write that the bus did not show and that it takes back goes out again in it (its own
+    // value for those bits follows), a signal it clears that the interlocking now refuses is set
+    // to stop in it, and its byte's readings are held against it until the bus shows it
+    // (awaitShown).
     void writeSent(BusWrite &write);
     void judgeAtSending(BusWrite &write);
 
@@ -248,7 +250,11 @@ private:
     // passes it). After the last try the loss is logged; a turnout and a cleared signal then
     // take the bus's byte, a signal stays at stop until the bus shows its stop or the desk
     // writes its bits again. A later write of the desk decides the bits it sends for itself;
-    // the bits an earlier one is still to show that it sends alike stay to be shown.
+    // the bits an earlier one is still to show that it sends alike stay to be shown. A stop it
+    // takes back is done only once the bus shows it: the later write waits for a reading that
+    // shows the stop, or the first after the stop's echo lock (waitsForShown); where that one
+    // does not show it, the stop goes out again in the later write's place and the later
+    // write's own value follows in a write of its own, which waits in turn (stopsShownLost).
     struct ShownCheck {
         int expected = 0;      // the byte as sent
         int stopBits = 0;
@@ -278,13 +284,19 @@ private:
     // waited): those bits are judged at its sending for whoever decided them, from the byte
     // the bus shows.
     void judgeCarriedThrows(BusWrite &write) const;
-    // Whether the write waits for the reading that tells whether the station took the throws of
-    // the byte's last write: until then either value of such a bit could move its turnout under
-    // a train that entered since, where the gate would refuse that throw now (a write that stops
-    // a signal or a loco never waits). The wait ends with the first reading after that write's
-    // echo lock, at most kThrowShownWaitMs after the lock; a line nobody reads since that write
-    // was sent has nothing to wait for.
-    bool waitsForThrowShown(const BusWrite &write) const;
+    // Whether the write waits for the reading that tells whether the station took the byte's
+    // last write: its throws, where until then either value of such a bit could move its
+    // turnout under a train that entered since and the gate would refuse that throw now; its
+    // stops, where this write takes a signal back from the stop (from proceed, the station
+    // would never show the stop), until a reading asked for since that write shows them. A
+    // write that stops a signal or a loco never waits. The wait ends with the first reading
+    // after that write's echo lock, at most kThrowShownWaitMs after the lock; a line nobody
+    // reads since that write was sent has nothing to wait for.
+    bool waitsForShown(const BusWrite &write) const;
+    // The stops of the byte's last write that the bus, read after its echo lock, does not show
+    // (lost, or still held by the far side) and that the write going out takes back: they go
+    // out again in its place, up to kResendTries times.
+    int stopsShownLost(const BusWrite &write) const;
     // Whether a reading of the byte asked for at askedMs shows the bus from before a write of
     // it could show there: one waits, or the last was sent less than the echo lock before. The
     // reading is then the old byte, to be neither evaluated nor taken as the write lost,
