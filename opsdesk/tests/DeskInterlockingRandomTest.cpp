@@ -104,6 +104,7 @@ public:
         int address, value, requests;
     };
     std::deque<HeldWrite> held;   // the polled interface's writes held back
+    std::function<void(int line, int address)> onLost;   // told of a write the far side lost
     int lost = 0, delayed = 0;
     fs::path folder;
     std::unique_ptr<opsdesk::DeskCore> core;
@@ -262,6 +263,8 @@ public:
             std::cerr << (f < 0 ? "  the far side loses the next write\n" : "  the far side holds the next write back\n");
         lost += f < 0;
         delayed += f > 0;
+        if (f < 0 && onLost)
+            onLost(line, address);
         return f;
     }
     std::vector<Arrived> take(FakePeer &p, const std::vector<uint8_t> &bytes)
@@ -526,6 +529,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     StationWriteWatch stationWrites;
     stationWrites.passage = &passage;
     stationWrites.station = &track;
+    rig.onLost = [&](int line, int address) { stationWrites.lost(line, address); };
     DecisionRecorder decisions(core.evaluator(), stationWrites, layout, core.addressIndex(), core.link().writeQueue());
     core.link().setEvaluator(&decisions);
     TrainOwners owners(view);

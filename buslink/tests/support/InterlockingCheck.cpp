@@ -657,6 +657,16 @@ void StationWriteWatch::goingOut(int line, int address, int from, int to, const 
     byte.goneOut = size_t(at - pending.begin()) + 1;
 }
 
+void StationWriteWatch::lost(int line, int address)
+{
+    const auto it = m_bytes.find({line, address});
+    if (it == m_bytes.end())
+        return;
+    Byte &byte = it->second;
+    if (byte.goneOut > 0 && byte.goneOut <= byte.pending.size())
+        byte.pending[byte.goneOut - 1].out = false;
+}
+
 void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index, int line, int address, int before,
                              int value)
 {

@@ -330,6 +330,10 @@ public:
     // it, the oldest waiting one not gone out yet, or with `asker`, the one that asker decided
     // last.
     void goingOut(int line, int address, int from, int to, const WriteAsker *asker = nullptr, uint64_t write = 0);
+    // The far side lost the write of the byte that went out last: it is on its way no more, so
+    // a later write of the same value that reaches the station is not taken for it (its
+    // decision stays pending, carried by the writes after it).
+    void lost(int line, int address);
     // A byte reached the station, in order, replacing `before` there. Judged against the layout
     // as it is now (the turnouts on the byte by the address index).
     void sent(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before, int value);
