@@ -605,16 +605,9 @@ int BusLink::stopsShownLost(const BusWrite &w) const
     if (it == m_shownChecks.end())
         return 0;
     const ShownCheck &c = it->second;
-    if (c.reported || c.lossLogged || c.tries >= kResendTries)
+    if (c.reported || c.lossLogged || c.tries >= kResendTries || c.lastRead < 0 || c.lastReadMs < c.sentMs + kEchoLockMs)
         return 0;
-    const int takenBack = c.stopBits & (w.value ^ c.expected) & 0xFF;
-    // A reading after the echo lock that does not show them: lost, or held back by the far side.
-    if (c.lastRead >= 0 && c.lastReadMs >= c.sentMs + kEchoLockMs)
-        return takenBack & (c.lastRead ^ c.expected);
-    // No reading has shown them, and the write goes out all the same (it stops a signal or a loco
-    // itself, or its wait ended): on a line read since, they go out again first. A line nobody
-    // reads tells nothing.
-    return m_lineReadMs[size_t(w.line)] >= c.sentMs ? takenBack : 0;
+    return c.stopBits & (c.lastRead ^ c.expected) & (w.value ^ c.expected) & 0xFF;
 }
 
 void BusLink::WriteLocoByte(int address, int value)

@@ -293,11 +293,9 @@ private:
     // after that write's echo lock, at most kThrowShownWaitMs after the lock; a line nobody
     // reads since that write was sent has nothing to wait for.
     bool waitsForShown(const BusWrite &write) const;
-    // The stops of the byte's last write that the write going out takes back while no reading
-    // has shown them: the bus, read after its echo lock, does not show them (lost, or still held
-    // by the far side), or the write goes out before such a reading (it stops a signal or a loco
-    // itself and never waits, or its wait ended) on a line read since. They go out again in its
-    // place, up to kResendTries times.
+    // The stops of the byte's last write that the bus, read after its echo lock, does not show
+    // (lost, or still held by the far side) and that the write going out takes back: they go
+    // out again in its place, up to kResendTries times.
     int stopsShownLost(const BusWrite &write) const;
     // Whether a reading of the byte asked for at askedMs shows the bus from before a write of
     // it could show there: one waits, or the last was sent less than the echo lock before. The
