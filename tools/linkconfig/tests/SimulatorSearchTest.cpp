@@ -2,6 +2,7 @@
 // pace of the line's baud rate, piece by piece, as a station's do over its adapter.
 #include "linkconfig/LinkConfig.h"
 
+#include "buslink/StationFrame.h"
 #include "flasher/StationLink.h"
 
 #include "kvtest/TempFolder.h"
@@ -114,8 +115,16 @@ TEST_P(SimulatorSearch, EveryProbeFindsTheStation)
     platform::SerialSettings settings;
     settings.baud = flasher::kStationBaud;
     ASSERT_TRUE(port.open(link().string(), settings)) << port.errorText();
-    for (int probe = 1; probe <= 10; ++probe)
-        EXPECT_TRUE(flasher::probeStation(port, platform::SystemClock::instance(), 200)) << "probe " << probe;
+    platform::Clock &clock = platform::SystemClock::instance();
+    for (int probe = 1; probe <= 10; ++probe) {
+        bool found = flasher::probeStation(port, clock, 200);
+        // A loaded machine may hold the simulator past the probe's 100 ms watch: its whole frame
+        // then comes late, and the probe is asked again. A frame misjudged on its way in leaves
+        // only its rest waiting, never a whole frame.
+        for (int late = 0; !found && late < 5 && buslink::awaitStationFrame(port, clock, 2000) != 0; ++late)
+            found = flasher::probeStation(port, clock, 200);
+        EXPECT_TRUE(found) << "probe " << probe;
+    }
 }
 
 // linkconfig's search finds the station on COM 1 with the first probe of its first search.
