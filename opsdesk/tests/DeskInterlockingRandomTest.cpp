@@ -578,7 +578,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 std::cerr << "  station got " << line << ":" << address << " = " << value << " (was " << was << ")\n";
             stationWrites.sent(layout, core.addressIndex(), line, address, was, value);
             // A stop that reached the station ends what a route cleared, also between two looks.
-            routeSignals.sent(layout, line, address, value);
+            routeSignals.sent(layout, line, address, value,
+                              [&](int bit) { return stationWrites.lastDecider(bit); });
             shown[size_t(line)][size_t(address)] = uint8_t(value);
             routeOrder += order.check(
                 [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l)][size_t(a)]) : 0; }, line,

@@ -697,6 +697,17 @@ void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index
             m_faults += out.str();
         }
     }
+    // The asker of each bit as the desk had it: the last merged decision that changed it.
+    m_lastDecided = {};
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const int changedHere = merged[i].changed >= 0 ? merged[i].changed
+                                                       : merged[i].value ^ (i == 0 ? before : merged[i - 1].value);
+        for (int bit = 0; bit < 8; ++bit)
+            if ((changedHere >> bit) & 1) {
+                m_lastDecided[size_t(bit)] = true;
+                m_lastDeciders[size_t(bit)] = merged[i].asker;
+            }
+    }
     judgeTurnouts(l, index, line, address, before, value, merged);
 }
 
@@ -933,14 +944,30 @@ bool stationCheckRouteCleared(const diagram::Layout &l, int route, int signal)
 
 } // namespace
 
-void RouteSignalWatch::sent(const diagram::Layout &l, int line, int address, int value)
+void RouteSignalWatch::sent(const diagram::Layout &l, int line, int address, int value,
+                            const std::function<const WriteAsker *(int bit)> &decider)
 {
     for (auto it = m_cleared.begin(); it != m_cleared.end();) {
         const diagram::Signal &s = l.signals[size_t(it->first)];
-        if (s.busLine == line && s.address == address && !stationCheckShowsProceed(s, value))
-            it = m_cleared.erase(it);
-        else
+        if (s.busLine != line || s.address != address) {
             ++it;
+            continue;
+        }
+        if (!stationCheckShowsProceed(s, value)) {
+            it = m_cleared.erase(it);
+            continue;
+        }
+        // Decided anew, for all its bits, by an asker that is no route: no route's proceed now.
+        bool byOther = bool(decider) && it->second.route > 0;
+        const int bits = diagram::signalBitMask(s);
+        for (int bit = 0; bit < 8 && byOther; ++bit)
+            if ((bits >> bit) & 1) {
+                const WriteAsker *a = decider(bit);
+                byOther = a && a->route == 0;
+            }
+        if (byOther)
+            it->second = {};
+        ++it;
     }
 }
 

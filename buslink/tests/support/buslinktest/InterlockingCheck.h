@@ -205,11 +205,17 @@ private:
 // the blocks are free and held by nobody (they explain the proceed), or it is the partner of a
 // signal at proceed (it repeats that one). Call it where no write waits. One line per signal
 // left at proceed; each told once.
+struct WriteAsker;
+
 class RouteSignalWatch {
 public:
     // A write reached the station: a signal on its byte that it shows at stop is no route's
-    // proceed any more.
-    void sent(const diagram::Layout &layout, int line, int address, int value);
+    // proceed any more. With the askers of the bits the write decided (`decider(bit)`, null for
+    // a bit it did not decide), a proceed another asker than a route decided for all of a
+    // signal's bits is no route's either, also where the station showed it already (a stop lost
+    // on the way, then the operator's or the timetable's proceed): the other watches judge it.
+    void sent(const diagram::Layout &layout, int line, int address, int value,
+              const std::function<const WriteAsker *(int bit)> &decider = {});
     std::string observe(const diagram::Layout &layout, const StationView &station, bool autoSignals,
                         const TrainPassage &passage);
 
@@ -339,6 +345,12 @@ public:
     void sent(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before, int value);
     // The fault lines since the last call; empty when none.
     std::string takeFaults();
+    // Of the byte that reached the station last (sent), the asker of the last decision merged
+    // into it that changed the bit as the desk had it; null where none did.
+    const WriteAsker *lastDecider(int bit) const
+    {
+        return bit >= 0 && bit < 8 && m_lastDecided[size_t(bit)] ? &m_lastDeciders[size_t(bit)] : nullptr;
+    }
 
     // Whether the train in the occupied block is the requester's own: the loco the detection
     // identified there, or, with none identified, the requester's that stood there when a
@@ -381,6 +393,8 @@ private:
                        int value, const std::vector<Decision> &merged);
     std::map<std::pair<int, int>, Byte> m_bytes;
     std::string m_faults;
+    std::array<WriteAsker, 8> m_lastDeciders;
+    std::array<bool, 8> m_lastDecided {};
 };
 
 // No block request made by hand or by the timetable is lost without a log line: once a
