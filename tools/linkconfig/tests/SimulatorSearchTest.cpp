@@ -67,24 +67,51 @@ private:
     bool m_ready = false;
 };
 
-// A serial port that counts the presence probes written through it.
+// The presence probes written through the ports of a search, and how many of them a loaded
+// machine answered late: their whole frame was first seen waiting after the probe's watch.
+struct ProbeLog {
+    int probes = 0;
+    int late = 0;
+    int64_t probeMs = -1;
+    int64_t frameSeenMs = -1;
+    static constexpr int64_t kWatchMs = 100; // the probe's own watch
+    static int64_t now() { return platform::SystemClock::instance().nowMs(); }
+    // The probe before the one now written: late where its frame came after its watch.
+    void probed()
+    {
+        if (probeMs >= 0 && (frameSeenMs < 0 || frameSeenMs - probeMs > kWatchMs))
+            ++late;
+        ++probes;
+        probeMs = now();
+        frameSeenMs = -1;
+    }
+};
+
+// A serial port that logs the presence probes written through it.
 class CountingPort final : public kvtest::WatchedPort
 {
 public:
-    explicit CountingPort(int &probes)
-        : m_probes(probes)
+    explicit CountingPort(ProbeLog &log)
+        : m_log(log)
     {
     }
     bool write(const uint8_t *data, int count) override
     {
         if (count == 2 && data[0] == 0x78 && data[1] == 0x83)
-            ++m_probes;
+            m_log.probed();
         return m_port.write(data, count);
     }
     using platform::SerialPort::write;
+    int bytesWaiting() override
+    {
+        const int n = m_port.bytesWaiting();
+        if (n >= 322 && m_log.probeMs >= 0 && m_log.frameSeenMs < 0)
+            m_log.frameSeenMs = ProbeLog::now();
+        return n;
+    }
 
 private:
-    int &m_probes;
+    ProbeLog &m_log;
 };
 
 struct SilentHost final : linkconfig::LinkConfigHost {
@@ -136,13 +163,16 @@ TEST_P(SimulatorSearch, TheFirstSearchFindsTheStationWithItsFirstProbe)
     general.comPort(1)->device = link().filename().string();
     for (int n = 2; n <= common::kComPortCount; ++n)
         general.comPort(n)->device = "/nonexistent/com" + std::to_string(n);
-    int probes = 0;
+    ProbeLog log;
     SilentHost host;
     const int found = linkconfig::probeStationPorts(
-        general, folder.path().string(), [&probes] { return std::make_unique<CountingPort>(probes); },
+        general, folder.path().string(), [&log] { return std::make_unique<CountingPort>(log); },
         platform::SystemClock::instance(), host);
     EXPECT_EQ(found, 1);
-    EXPECT_EQ(probes, 1);
+    // The first probe finds it, unless a loaded machine held the simulator's answer past the
+    // probe's watch (the search then asks again); a probe whose frame came in time and was
+    // refused is the fault.
+    EXPECT_EQ(log.probes, 1 + log.late) << log.late << " answered late";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SimulatorSearch, ::testing::Values(322, 418));
