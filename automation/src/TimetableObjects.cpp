@@ -275,7 +275,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
     // another requester shows proceed into it. The interlocking requests it now or refuses.
     bool free = false;
     const buslink::GateAnswer gate = state == 0
-        ? buslink::Interlocking(m_host.layout()).requestBlockFor(blockNumber, loco.name, false, withRelease, false, &free)
+        ? m_host.interlocking().requestBlockFor(blockNumber, loco.name, false, withRelease, false, &free)
         : buslink::GateAnswer{};
     buslink::TraceText text;
     if (free)
@@ -298,7 +298,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
         // of its own from here on (should a route of the loco hold the block, its release is
         // logged as ending it).
         if (state == 2 || state == 3)
-            buslink::Interlocking(m_host.layout()).continueRequest(b);
+            m_host.interlocking().continueRequest(b);
         step.advance = true;
         return;
     }
@@ -347,7 +347,7 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
     // Only a request changes the state: an occupied block is never shown free.
     const bool requested = b.state == 2 || b.state == 3;
     buslink::BlockRelease released;
-    buslink::Interlocking(m_host.layout()).releaseBlockByRequest(blockNumber, &released);
+    m_host.interlocking().releaseBlockByRequest(blockNumber, &released);
     if (requested && released.occupied) {
         m_host.drawBlock(blockNumber, kColourOccupied);
         m_host.sendNetTextMessage(blockNumber, 3, loco);
@@ -366,7 +366,7 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
     // A block a route holds keeps its holder: naming another loco would hand the route's block
     // to it.
     std::string ended;
-    if (refusedByGate(buslink::Interlocking(m_host.layout()).nameBlock(blockNumber, loco, &ended))) {
+    if (refusedByGate(m_host.interlocking().nameBlock(blockNumber, loco, &ended))) {
         objectLog("Block", blockNumber,
                   word(ow::Block) + (" " + common::zeroPadded(blockNumber, 3) + " ") + word(ow::Name) + " ("
                       + word(ow::Timetable) + (" " + fp(step) + "  -> ") + word(ow::BelongsToRoute));
@@ -406,7 +406,7 @@ void TimetableObjects::markingCommand(Step &step)
             // requested since for another loco stays that loco's.
             buslink::BlockRelease released;
             if ((b.state == 2 || b.state == 3) && b.requestLoco == m.holder &&
-                buslink::Interlocking(layout).releaseBlockByRequest(m.number, &released).allowed()) {
+                m_host.interlocking().releaseBlockByRequest(m.number, &released).allowed()) {
                 m_host.drawBlock(m.number, released.occupied ? kColourOccupied : kColourFree);
             } else if (b.state >= 2 && b.state <= 5) {
                 objectLog("Block", m.number,
@@ -416,9 +416,9 @@ void TimetableObjects::markingCommand(Step &step)
         } else if (m.kind == 4 && exists(layout.turnouts, m.number)) {
             // A turnout or signal a route has taken over stays the route's, one held since for
             // another loco that loco's.
-            buslink::Interlocking(layout).giveBackHold(diagram::KindTurnout, m.number, 0, m.holder, false);
+            m_host.interlocking().giveBackHold(diagram::KindTurnout, m.number, 0, m.holder, false);
         } else if (m.kind == 7 && exists(layout.signals, m.number) &&
-                   buslink::Interlocking(layout).giveBackHold(diagram::KindSignal, m.number, 0, m.holder, false)) {
+                   m_host.interlocking().giveBackHold(diagram::KindSignal, m.number, 0, m.holder, false)) {
             m_host.signalHoldEnded(m.number);
         }
         return true;
@@ -437,7 +437,7 @@ void TimetableObjects::routeCommand(Step &step)
     if (!inRange(r, 1, 999) || !exists(routes, r) || !inRange(a.thenLine, 0, kLastLine) ||
         !inRange(a.elseLine, 0, kLastLine))
         return;
-    buslink::Interlocking(m_host.layout()).setReleaseWhenFree(routes[size_t(r)], arg == 1);
+    m_host.interlocking().setReleaseWhenFree(routes[size_t(r)], arg == 1);
     const std::string number = common::zeroPadded(r, 4);
     // "Fahrstrasse 0012 anfordern,  Fahrplan  S: ": what the sequence does with the route.
     auto routeHead = [&](const buslink::TraceWord &what) {
@@ -505,13 +505,13 @@ void TimetableObjects::waitForRoute(Step &step, int r, const std::string &reques
         break;
     }
     case buslink::RouteRefused:
-        buslink::Interlocking(m_host.layout()).acknowledgeRefusal(route);
+        m_host.interlocking().acknowledgeRefusal(route);
         pc = a.elseLine;
         result = ", " + word(ow::NotExecutable) + " -> " + word(ow::NotOk);
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
-        buslink::Interlocking(m_host.layout()).reportUndefined(route);
+        m_host.interlocking().reportUndefined(route);
         result = ", " + word(ow::NoSuchRoute) + " -> " + word(ow::NotOk);
         break;
     case buslink::RouteSetManual:
@@ -544,7 +544,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     case buslink::RouteRefused:
         if (el) {
-            buslink::Interlocking(m_host.layout()).acknowledgeRefusal(route);
+            m_host.interlocking().acknowledgeRefusal(route);
             m_host.requestRoute(r, true, loco.name);
             requested = true;
             result = ", " + word(ow::NotExecutable) + "  -> " + word(ow::NotOk);
@@ -552,7 +552,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
-        buslink::Interlocking(m_host.layout()).reportUndefined(route);
+        m_host.interlocking().reportUndefined(route);
         result = ", " + word(ow::NoSuchRoute);
         break;
     default:
@@ -621,7 +621,7 @@ void TimetableObjects::signalCommand(Step &step)
         if (aspect < 0)
             break; // a signal of this type cannot show it: it stays as it is
         // Proceed only over blocks no route of another holds; an occupied block holds it at stop.
-        if (const buslink::GateAnswer answer = buslink::Interlocking(m_host.layout()).switchSignal(n, aspect, requester(step, loco));
+        if (const buslink::GateAnswer answer = m_host.interlocking().switchSignal(n, aspect, requester(step, loco));
             !answer.heldAtStopByItsBlock() && refusedByGate(answer)) {
             text += "  -> " + refusalLine(answer);
             break;
@@ -636,7 +636,7 @@ void TimetableObjects::signalCommand(Step &step)
         step.advance = false;
         if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
             return;
-        if (buslink::Interlocking(m_host.layout()).takeHold(diagram::KindSignal, n, loco).allowed()) {
+        if (m_host.interlocking().takeHold(diagram::KindSignal, n, loco).allowed()) {
             m_host.signalHoldBegan(n);
             mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
@@ -651,7 +651,7 @@ void TimetableObjects::signalCommand(Step &step)
         }
         break;
     case 63:
-        if (buslink::Interlocking(m_host.layout()).giveBackHold(diagram::KindSignal, n, 0, loco, false)) {
+        if (m_host.interlocking().giveBackHold(diagram::KindSignal, n, 0, loco, false)) {
             m_host.signalHoldEnded(n);
             text = "    " + word(ow::ReleaseByLocoColon) + (" " + loco + "   -> OK");
         } else {
@@ -683,7 +683,7 @@ void TimetableObjects::turnoutCommand(Step &step)
             step.advance = false;
             if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
                 return;
-            if (buslink::Interlocking(m_host.layout()).takeHold(diagram::KindTurnout, n, loco).allowed()) {
+            if (m_host.interlocking().takeHold(diagram::KindTurnout, n, loco).allowed()) {
                 mark(step.sequence, 4, n, loco);
                 pc = a.thenLine;
                 text = "-> " + word(ow::RequestByLoco) + ("  " + loco + "   OK");
@@ -694,7 +694,7 @@ void TimetableObjects::turnoutCommand(Step &step)
                 pc = a.elseLine;
                 text = "-> " + word(ow::NotRequestBy) + (" " + loco + "  (" + t.requestLoco + ")");
             }
-        } else if (buslink::Interlocking(m_host.layout()).giveBackHold(diagram::KindTurnout, n, 0, loco, false)) {
+        } else if (m_host.interlocking().giveBackHold(diagram::KindTurnout, n, 0, loco, false)) {
             text = "-> " + word(ow::ReleaseByLoco) + (" " + loco + "   OK");
         } else {
             text = "-> " + word(ow::NotReleaseBy) + (" " + loco + "  (" + t.requestLoco + ")");

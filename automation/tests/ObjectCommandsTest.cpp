@@ -13,13 +13,14 @@ namespace {
 
 struct FakeObjectHost final : ObjectCommandHost {
     diagram::Layout layoutData;
+    buslink::Interlocking interlockingData = buslink::InterlockingTestAccess::make(layoutData);
     std::map<std::pair<int, int>, int> image;
     std::vector<std::string> calls, objectLines, logLines;
     std::vector<std::tuple<int, int, std::string>> net;
     bool follows = true;
     buslink::AddressIndex index;
 
-    diagram::Layout &layout() override { return layoutData; }
+    buslink::Interlocking &interlocking() override { return interlockingData; }
     int busValue(int line, int address) const override
     {
         auto it = image.find({line, address});

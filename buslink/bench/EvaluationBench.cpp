@@ -3,6 +3,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslinktest/LinkAccess.h"
 
 #include "platform/Clock.h"
 
@@ -132,7 +133,8 @@ void BM_FullImageChange(benchmark::State &state)
     EvaluationSettings settings;
     ArrayBus bus;
     Locos locos;
-    BusEvaluator evaluator(layout, index, clock, settings, {&bus, nullptr, nullptr, &locos, nullptr});
+    Interlocking interlocking = InterlockingTestAccess::make(layout);
+    BusEvaluator evaluator(interlocking, index, clock, settings, {&bus, nullptr, nullptr, &locos, nullptr});
 
     for (auto _ : state) {
         for (int line = 0; line < 9; ++line)

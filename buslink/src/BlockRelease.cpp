@@ -32,13 +32,14 @@ std::string requestEndedText(const std::function<std::string(int)> &uiText, int 
     return line;
 }
 
-BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
-                                        SwitchingServices &holders, const std::function<std::string(int)> &uiText,
+BlockRelease releaseFreedBlock(Interlocking &interlocking, int block, uint32_t reservation, ObjectDrawer &drawer,
+                               SwitchingServices &holders, const std::function<std::string(int)> &uiText,
                                         const std::function<void(const std::string &)> &log)
 {
+    const diagram::Layout &layout = interlocking.layout();
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return {};
-    const BlockRelease r = Interlocking(layout).releaseBehindTrain(block, reservation);
+    const BlockRelease r = interlocking.releaseBehindTrain(block, reservation);
     if (!r.released)
         return r;
     if (r.route > 0)

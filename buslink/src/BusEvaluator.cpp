@@ -86,9 +86,10 @@ void BusLinkAccess::writeLocoByte(int address, int value)
 
 // ---------------------------------------------------------------- set-up
 
-BusEvaluator::BusEvaluator(diagram::Layout &layout, AddressIndex &index, platform::Clock &clock,
+BusEvaluator::BusEvaluator(Interlocking &interlocking, AddressIndex &index, platform::Clock &clock,
                            const EvaluationSettings &settings, Hosts hosts)
-    : m_layout(layout)
+    : m_interlocking(interlocking)
+    , m_layout(interlocking.layout())
     , m_index(index)
     , m_clock(clock)
     , m_settings(settings)

@@ -230,15 +230,15 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         pair = (bitOf(value, first + 1) ? 2 : 0) | (bitOf(value, first) ? 1 : 0);
         static const char *const kTexts[4] = {"00 - > HP0", "01 - > HP1", "10 - > SH1", "11 - > HP2"};
         text = pair == 3 && s->type == 6 ? "11 - > VR2" : kTexts[pair];
-        Interlocking(m_layout).showBusAspect(*s, diagram::signalAspectFromPattern(s->type, pair));
+        m_interlocking.showBusAspect(*s, diagram::signalAspectFromPattern(s->type, pair));
     } else {
         const bool set = bitOf(value, bit);
-        Interlocking(m_layout).showBusAspect(*s, set ? 1 : 0);
+        m_interlocking.showBusAspect(*s, set ? 1 : 0);
         text = set ? "1 - > HP1" : "0 - > HP0";
     }
     if (r == 2 || r == 5) {
         // The partner shares the changed bits: it shows what its own bits give it.
-        Interlocking(m_layout).showBusAspect(*p, aspectFromByte(*p, value));
+        m_interlocking.showBusAspect(*p, aspectFromByte(*p, value));
     } else if (r != 0 && !(twoBit && pair == 2)) {
         // The partner shows what this signal shows, by its own type and inversion, and is held
         // at stop over its own occupied block (SH1 is not repeated). On the same byte its record
@@ -247,7 +247,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         // the byte leaves as they were show what its record shows: the byte may carry a waiting
         // write's decision there that write's sending has still to judge.
         if (const int moved = (oldValue ^ value) & diagram::signalBitMask(*p); (r == 6 || r == 3) && moved)
-            Interlocking(m_layout).showBusAspect(
+            m_interlocking.showBusAspect(
                 *p, aspectFromByte(*p, (diagram::withSignalBits(value, *p, p->aspect) & ~moved) | (value & moved)));
         const InterlockingGate gate(m_layout);
         const int asked = diagram::partnerAspect(*s, s->aspect, *p);
@@ -255,14 +255,14 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         if (gate.partnerLeftAlone(s->partnerSignal, asked)) {
             // Held: its holder decides it, and its bits stay as they are.
         } else if (r == 7) {
-            Interlocking(m_layout).partnerFollows(s->partnerSignal, asked);
+            m_interlocking.partnerFollows(s->partnerSignal, asked);
             m_drawer->drawSignal(s->partnerSignal, 1);
         } else {
             const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
             const int w = diagram::withSignalBits(byte, *p, wanted);
             const bool stop = diagram::signalShown(p->type, p->inverted != 0, wanted) == diagram::ShownHp0;
             if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop ? diagram::signalBitMask(*p) : 0)) {
-                Interlocking(m_layout).showBusAspect(*p, diagram::signalAspectFromByte(*p, w));
+                m_interlocking.showBusAspect(*p, diagram::signalAspectFromByte(*p, w));
                 m_drawer->drawSignal(s->partnerSignal, 1);
             }
         }

@@ -54,7 +54,7 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
     // A state outside 0..5 (a damaged operating-state file) counts as free.
     const int before = b->state >= 0 && b->state <= 5 ? b->state : 0;
     const Transition &t = occupied ? kOccupied[before] : kFree[before];
-    Interlocking(m_layout).blockDetected(*b, t.to);
+    m_interlocking.blockDetected(*b, t.to);
     m_drawer->drawBlock(number, t.colour, 1);
 
     auto where = [&] {
@@ -72,14 +72,14 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
     if (occupied) {
         // The train is seen in the block for its present reservation (it may be released
         // behind the train from now on).
-        Interlocking(m_layout).trainSeenIn(*b);
+        m_interlocking.trainSeenIn(*b);
         // The loco a block was requested for is the one that has arrived in it.
         if (before == 2 && !b->requestLoco.empty() && requestedForLoco(*b))
             b->occupantLoco = b->requestLoco;
         startAutoRuns(number);
     } else {
         // Whatever enters next is not the train that stood here.
-        Interlocking(m_layout).trainStanding(*b, {});
+        m_interlocking.trainStanding(*b, {});
         if (b->releaseWhenFree && b->state == 2)
             releaseFreedBlock(number);
         b->autoRunSpeedFlag = 0;
@@ -131,7 +131,7 @@ void BusEvaluator::releaseFreedBlock(int number)
     // or reserved anew before it is due, it does nothing.
     const TimedBlockRelease release{m_clock.nowMs() + int64_t(m_settings.fTimer) * 1000, number, b.reservation};
     if (m_settings.fTimer < 1)
-        buslink::releaseFreedBlock(m_layout, number, release.reservation, *m_drawer, *m_switching,
+        buslink::releaseFreedBlock(m_interlocking, number, release.reservation, *m_drawer, *m_switching,
                                    [this](int n) { return m_desk->uiText(n); },
                                    [this](const std::string &line) { m_desk->writeOperationLog(line); });
     else
@@ -169,9 +169,9 @@ void BusEvaluator::showSignal(int signal, int aspect)
         const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;
         if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop ? diagram::signalBitMask(s) : 0))
             return;
-        Interlocking(m_layout).showAutomaticAspect(signal, aspect);
+        m_interlocking.showAutomaticAspect(signal, aspect);
         m_drawer->drawSignal(signal, 1);
-    } else if (Interlocking(m_layout).showAutomaticAspect(signal, aspect)) {
+    } else if (m_interlocking.showAutomaticAspect(signal, aspect)) {
         m_switching->SetSignalAspect(signal, 123);
     }
 }

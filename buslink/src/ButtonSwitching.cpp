@@ -35,7 +35,7 @@ int applyButtonPattern(int value, const std::string &pattern)
 
 diagram::PushButton *ButtonSwitching::buttonAt(int n)
 {
-    auto &table = m_ctx.layout.buttons;
+    auto &table = m_ctx.layout().buttons;
     return n >= 1 && n <= kLastButton && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
@@ -52,7 +52,7 @@ bool ButtonSwitching::writeButtonByte(const diagram::PushButton &b, int value, i
 bool ButtonSwitching::writeOutputByte(const BusWrite &write)
 {
     const GateRequester who = write.originTag == OriginTimetable ? m_ctx.host.timetableRequester() : operatorRequest();
-    const GateAnswer answer = writeGatedByte(m_ctx.layout, m_ctx.index, m_ctx.bus, write, who);
+    const GateAnswer answer = writeGatedByte(m_ctx.layout(), m_ctx.index, m_ctx.bus, write, who);
     // A write the bus did not take is logged by the link.
     if (!answer.allowed() && answer.reason != GateReason::WriteRefused)
         m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }));
@@ -93,8 +93,8 @@ bool ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
         b.pendingReset = scheduleMomentaryReset(button, m_ctx.clock.nowMs() + b.resetTime);
     if (b.state == 0 && button >= diagram::FirstBarrierButton) {
         const int crossing = button - diagram::FirstBarrierButton;
-        if (crossing >= 1 && size_t(crossing) < m_ctx.layout.crossings.size())
-            m_ctx.layout.crossings[size_t(crossing)].closeCounter = 0;
+        if (crossing >= 1 && size_t(crossing) < m_ctx.layout().crossings.size())
+            m_ctx.layout().crossings[size_t(crossing)].closeCounter = 0;
     }
 
     if (b.address >= 1) {
@@ -135,7 +135,7 @@ bool ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
 
 std::string ButtonSwitching::buttonClickText(int button) const
 {
-    const auto &table = m_ctx.layout.buttons;
+    const auto &table = m_ctx.layout().buttons;
     if (button < 1 || button > kLastButton || size_t(button) >= table.size())
         return {};
     const diagram::PushButton &b = table[size_t(button)];
@@ -197,7 +197,7 @@ void ButtonSwitching::ResetMomentaryButtons()
     }
     if (taken == 0)
         return;
-    diagram::PushButton &b = m_ctx.layout.buttons[size_t(taken)];
+    diagram::PushButton &b = m_ctx.layout().buttons[size_t(taken)];
     m_ctx.drawer.drawButton(taken, 1);
     if (b.address >= 1 && isValidLine(b.busLine) && b.address <= 127 && (b.bit < 1 || validOutputBit(b.bit))) {
         int value = m_ctx.bus.imageValue(b.busLine, b.address);
@@ -209,7 +209,7 @@ void ButtonSwitching::ResetMomentaryButtons()
 
 bool ButtonSwitching::SwitchLed(int led, int mode, int origin)
 {
-    auto &leds = m_ctx.layout.leds;
+    auto &leds = m_ctx.layout().leds;
     if (led < 0 || size_t(led) >= leds.size())
         return false;
     const diagram::Led &l = leds[size_t(led)];
@@ -245,7 +245,7 @@ bool ButtonSwitching::SwitchLed(int led, int mode, int origin)
 
 void ButtonSwitching::ToggleLed(int led, int origin)
 {
-    auto &leds = m_ctx.layout.leds;
+    auto &leds = m_ctx.layout().leds;
     if (led < 0 || size_t(led) >= leds.size())
         return;
     const int wanted = leds[size_t(led)].state ? 0 : 1;
@@ -258,7 +258,7 @@ void ButtonSwitching::ToggleLed(int led, int origin)
 
 void ButtonSwitching::RunLevelCrossingAutomation()
 {
-    auto &layout = m_ctx.layout;
+    auto &layout = m_ctx.layout();
     for (int n = 1; n < int(layout.crossings.size()); ++n) {
         const diagram::LevelCrossing &c = layout.crossings[size_t(n)];
         if (!c.enabled)

@@ -242,8 +242,9 @@ OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const 
 }
 
 void applyOperatingState(
-    const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host, common::LogSink &log)
+    const OperatingStateSnapshot &snapshot, Interlocking &interlocking, OperatingStateHost &host, common::LogSink &log)
 {
+    diagram::Layout &layout = interlocking.layout();
     for (const StateGroupFile &file : snapshot.files) {
         if (!file.present)
             continue;
@@ -267,9 +268,9 @@ void applyOperatingState(
                 else if ((r.number[1] == 2 || r.number[1] == 3) && !r.text.empty()) {
                     // No route holds anything at a start: a block requested for a loco holds
                     // that loco's request.
-                    Interlocking(layout).restoreRequest(layout.blocks[size_t(n)], r.number[1], r.text);
+                    interlocking.restoreRequest(layout.blocks[size_t(n)], r.number[1], r.text);
                 } else {
-                    Interlocking(layout).restoreBlock(layout.blocks[size_t(n)], r.number[1], r.text);
+                    interlocking.restoreBlock(layout.blocks[size_t(n)], r.number[1], r.text);
                 }
                 break;
             }
@@ -278,7 +279,7 @@ void applyOperatingState(
                 if (!t || !turnoutDefined(*t))
                     skip(r, "turnout " + std::to_string(n) + " is not in this layout");
                 else
-                    Interlocking(layout).restoreHold(diagram::KindTurnout, n, r.text);
+                    interlocking.restoreHold(diagram::KindTurnout, n, r.text);
                 break;
             }
             case StateGroup::Signals: {
@@ -286,7 +287,7 @@ void applyOperatingState(
                 if (!s || s->type <= 0)
                     skip(r, "signal " + std::to_string(n) + " is not in this layout");
                 else
-                    Interlocking(layout).restoreHold(diagram::KindSignal, n, r.text);
+                    interlocking.restoreHold(diagram::KindSignal, n, r.text);
                 break;
             }
             case StateGroup::Buttons: {
@@ -309,7 +310,7 @@ void applyOperatingState(
                     skip(r, "route state " + std::to_string(r.number[1]) + " is out of range");
                 else if (route->state != diagram::RouteNotDefined && r.number[1] != diagram::RouteNotDefined) {
                     // Routes not defined then or now carry nothing over.
-                    Interlocking(layout).restoreRoute(layout.routes[size_t(n)], r.number[1], r.number[2]);
+                    interlocking.restoreRoute(layout.routes[size_t(n)], r.number[1], r.number[2]);
                 }
                 break;
             }

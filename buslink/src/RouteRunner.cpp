@@ -39,21 +39,21 @@ std::string secondsText(int64_t ms, int decimals)
 
 diagram::Route *RouteRunner::routeAt(int route)
 {
-    return route >= 1 && route < diagram::RouteEntries ? &m_ctx.layout.routes[size_t(route)] : nullptr;
+    return route >= 1 && route < diagram::RouteEntries ? &m_ctx.layout().routes[size_t(route)] : nullptr;
 }
 
 bool RouteRunner::routeDefined(int route) const
 {
     return route >= 1 && route < diagram::RouteEntries
-        && m_ctx.layout.routes[size_t(route)].firstActivationElement != 0;
+        && m_ctx.layout().routes[size_t(route)].firstActivationElement != 0;
 }
 
 std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
 {
-    const auto &list = m_ctx.layout.checkEntries;
+    const auto &list = m_ctx.layout().checkEntries;
     if (route < 1 || route >= diagram::RouteEntries)
         return { 0, 0 };
-    const int32_t first = m_ctx.layout.routes[size_t(route)].firstCheckEntry;
+    const int32_t first = m_ctx.layout().routes[size_t(route)].firstCheckEntry;
     if (first < 1 || size_t(first) > list.size())
         return { 0, 0 };
     size_t end = size_t(first) - 1;
@@ -116,7 +116,7 @@ void RouteRunner::logRefusal(int route, const std::string &requester, bool autoR
 void RouteRunner::blockLetGoBehindTrain(int block, int route)
 {
     if (route >= 1 && route < diagram::RouteEntries && holdsItsObjects(route))
-        interlocking().letGo(m_ctx.layout.routes[size_t(route)], block);
+        interlocking().letGo(m_ctx.layout().routes[size_t(route)], block);
 }
 
 std::vector<int> RouteRunner::guardSignals(int route) const
@@ -124,10 +124,10 @@ std::vector<int> RouteRunner::guardSignals(int route) const
     std::vector<int> guards;
     const auto [first, end] = checkEntries(route);
     for (size_t i = first; i < end; ++i) {
-        const diagram::RouteCheckEntry &entry = m_ctx.layout.checkEntries[i];
+        const diagram::RouteCheckEntry &entry = m_ctx.layout().checkEntries[i];
         if (entry.kind != diagram::KindBlock)
             continue;
-        for (const int s : diagram::signalsGuardingBlock(m_ctx.layout, entry.element))
+        for (const int s : diagram::signalsGuardingBlock(m_ctx.layout(), entry.element))
             if (std::find(guards.begin(), guards.end(), s) == guards.end()
                 && !gate().routeNames(route, diagram::KindSignal, s))
                 guards.push_back(s);
@@ -137,12 +137,12 @@ std::vector<int> RouteRunner::guardSignals(int route) const
 
 void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requester)
 {
-    diagram::Signal &s = m_ctx.layout.signals[size_t(signal)];
+    diagram::Signal &s = m_ctx.layout().signals[size_t(signal)];
     // Held at stop for another route's guard already: the hold is shared, it stays its holder's
     // (the release of that route hands it on, holdGuardSignalsAgain).
     if (s.requestLoco.empty() || s.requestLoco == requester || !gate().guardHoldOnly(signal))
         interlocking().holdSignal(s, requester);
-    interlocking().addGuard(m_ctx.layout.routes[size_t(route)], signal);
+    interlocking().addGuard(m_ctx.layout().routes[size_t(route)], signal);
     const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
     std::string line = now() + LF + common::zeroPadded(route, 3) + LF + text(234) + LF + text(205) + "  " + LF
         + common::zeroPadded(signal, 3) + "  " + LF;
@@ -164,14 +164,14 @@ void RouteRunner::holdOwnSignalsAtStop(int route, const std::string &requester)
     const InterlockingGate g = gate();
     const auto [first, end] = checkEntries(route);
     for (size_t i = first; i < end; ++i) {
-        const diagram::RouteCheckEntry &entry = m_ctx.layout.checkEntries[i];
+        const diagram::RouteCheckEntry &entry = m_ctx.layout().checkEntries[i];
         const int s = entry.element;
         if (entry.kind != diagram::KindSignal || s < 1 || s > diagram::SignalCount)
             continue;
         bool named = false;
         for (const int n : g.routesNaming(diagram::KindSignal, s))
             named = named || (n != route && g.routeHolds(n) && !g.routeLetGo(n, diagram::KindSignal, s));
-        const diagram::Signal &sg = m_ctx.layout.signals[size_t(s)];
+        const diagram::Signal &sg = m_ctx.layout().signals[size_t(s)];
         if (!named && sg.type >= 1 && diagram::signalShown(sg.type, sg.inverted != 0, sg.aspect) != diagram::ShownHp0)
             holdGuardSignal(route, s, requester);
     }
@@ -184,9 +184,9 @@ void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
     // block the signal guards now (guardSignals), ascending as the routes are numbered.
     std::vector<int> candidates;
     for (const int s : signals) {
-        const diagram::GuardedBlocks blocks = diagram::blocksGuardedBySignal(m_ctx.layout, s);
+        const diagram::GuardedBlocks blocks = diagram::blocksGuardedBySignal(m_ctx.layout(), s);
         for (const int b : {blocks.first, blocks.second})
-            for (const int n : diagram::layoutLinks(m_ctx.layout).routesChecking(diagram::KindBlock, b))
+            for (const int n : diagram::layoutLinks(m_ctx.layout()).routesChecking(diagram::KindBlock, b))
                 candidates.push_back(n);
     }
     std::sort(candidates.begin(), candidates.end());
@@ -199,7 +199,7 @@ void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
             if (std::find(signals.begin(), signals.end(), s) == signals.end() || g.routeLetGo(other, diagram::KindSignal, s))
                 continue;
             // Not one held for another requester, nor one another route of the holder names.
-            const std::string &holder = m_ctx.layout.signals[size_t(s)].requestLoco;
+            const std::string &holder = m_ctx.layout().signals[size_t(s)].requestLoco;
             if ((!holder.empty() && holder != r->requester)
                 || g.namingHolds(diagram::KindSignal, s, other, r->requester))
                 continue;
@@ -215,7 +215,7 @@ void RouteRunner::stopSignalsOfHoldingRoutes()
         if (!holdsItsObjects(route))
             continue;
         for (const int s : g.signalsOfRoute(route)) {
-            const diagram::Signal &sg = m_ctx.layout.signals[size_t(s)];
+            const diagram::Signal &sg = m_ctx.layout().signals[size_t(s)];
             const int stop = diagram::signalAspectFor(sg.type, sg.inverted != 0, diagram::ShownHp0);
             if (stop >= 0 && diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect))
                 m_ctx.outputs.signals.SetSignalAspectForRoute(s, stop);
@@ -244,8 +244,8 @@ bool RouteRunner::letGoBehindTrain(int route, int block) const
 
 void RouteRunner::restoreHoldingRoute(int route)
 {
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
-    auto &layout = m_ctx.layout;
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
+    auto &layout = m_ctx.layout();
     const auto [first, end] = checkEntries(route);
     // The operating state keeps no requester: a route set by hand is its own ("FS" + number),
     // one set for a loco is held for whoever holds its turnouts and signals and one of its
@@ -321,7 +321,7 @@ void RouteRunner::restoreHoldingRoute(int route)
 
 void RouteRunner::releaseRestoredRoute(int route)
 {
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     // Nothing tells what a route being released still held when the state was kept: it holds
     // nothing now, so no object it names reads as its own. A route asked by hand is its own
     // ("FS" + number); one of a loco whose requester is not known gives back nothing.
@@ -344,29 +344,29 @@ void RouteRunner::layoutLoaded()
     m_conditionTexts = {};
     m_conditionStatus.clear();
     // A train standing in a restored block is seen in it.
-    for (diagram::Block &b : m_ctx.layout.blocks)
+    for (diagram::Block &b : m_ctx.layout().blocks)
         if (b.state == 3 || b.state == 5)
             interlocking().trainSeenIn(b);
     // The operating state keeps no requester: a route that a route set by hand called was set
     // for the caller ("FS" + its number), and goes with it when it is taken back.
     for (int n = 1; n < diagram::RouteEntries; ++n) {
-        const diagram::Route &caller = m_ctx.layout.routes[size_t(n)];
+        const diagram::Route &caller = m_ctx.layout().routes[size_t(n)];
         if (!routeDefined(n) || !holdsReservations(caller.state) || caller.state % 2 == 0)
             continue;
-        const auto &list = m_ctx.layout.activationElements;
+        const auto &list = m_ctx.layout().activationElements;
         for (int32_t c = caller.firstActivationElement;
              c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == n; ++c) {
             const diagram::RouteElement &e = list[size_t(c) - 1];
             const int other = int16_t(e.element);
             if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == n || !routeAt(other))
                 continue;
-            diagram::Route &callee = m_ctx.layout.routes[size_t(other)];
+            diagram::Route &callee = m_ctx.layout().routes[size_t(other)];
             if (holdsReservations(callee.state) && callee.state % 2 == 1 && callee.requester.empty())
                 interlocking().setRequester(callee, "FS" + common::zeroPadded(n, 3));
         }
     }
     for (int n = 1; n < diagram::RouteEntries; ++n) {
-        diagram::Route &r = m_ctx.layout.routes[size_t(n)];
+        diagram::Route &r = m_ctx.layout().routes[size_t(n)];
         interlocking().setHoldsObjects(r, false);
         m_globalReset[size_t(n)] = false;
         m_tellRefusal[size_t(n)] = false;
@@ -420,7 +420,7 @@ std::string RouteRunner::stepRequester(int route) const
 {
     if (route < 1 || route >= diagram::RouteEntries)
         return {};
-    const int state = m_ctx.layout.routes[size_t(route)].state;
+    const int state = m_ctx.layout().routes[size_t(route)].state;
     if (manualStep(state) || locoStep(state))
         return routeHolder(route);
     if (state == RouteReleaseNow)
@@ -440,7 +440,7 @@ std::string RouteRunner::heldForOther(int route, const std::string &requester) c
 
 void RouteRunner::RunRouteStepQueue()
 {
-    const auto &steps = m_ctx.layout.routeSteps;
+    const auto &steps = m_ctx.layout().routeSteps;
     if (m_stepCursor >= steps.size()) {
         // The cycle after the last element only rewinds the queue.
         m_stepCursor = 0;
@@ -449,7 +449,7 @@ void RouteRunner::RunRouteStepQueue()
     const int route = steps[m_stepCursor++].route;
     if (route < 1 || route >= diagram::RouteEntries)
         return;
-    const int state = m_ctx.layout.routes[size_t(route)].state;
+    const int state = m_ctx.layout().routes[size_t(route)].state;
     if (!manualStep(state) && !locoStep(state) && state != RouteReleaseNow)
         return;
     DispatchRouteStep(route, state, stepRequester(route));
@@ -588,7 +588,7 @@ int RouteRunner::RequestRouteActivation(
 void RouteRunner::ResetAllRoutes()
 {
     for (int n = 1; n < diagram::RouteEntries; ++n) {
-        diagram::Route &r = m_ctx.layout.routes[size_t(n)];
+        diagram::Route &r = m_ctx.layout().routes[size_t(n)];
         if (r.state >= RouteDeactivatingManual)
             continue;
         if (!routeDefined(n)) {
@@ -643,7 +643,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     diagram::Route *r = routeAt(route);
     if (!r)
         return 0;
-    auto &layout = m_ctx.layout;
+    auto &layout = m_ctx.layout();
     auto &host = m_ctx.host;
     const std::string rrr = common::zeroPadded(route, 3);
     const std::string requester = requesterIn.empty() ? "FS" + rrr : requesterIn;
@@ -916,7 +916,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     diagram::Route *r = routeAt(route);
     if (!r)
         return;
-    auto &layout = m_ctx.layout;
+    auto &layout = m_ctx.layout();
     auto &host = m_ctx.host;
     const std::string rrr = common::zeroPadded(route, 3);
     const std::string head = now() + LF + rrr + LF + text(235) + LF;
@@ -956,7 +956,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             // route's now, with its release-when-free (what was queued for this one dies).
             if (other > 0 && b->route == route)
                 interlocking().reserveBlock(*b, b->state, b->requestLoco, other,
-                                      m_ctx.layout.routes[size_t(other)].releaseWhenFree != 0);
+                                      m_ctx.layout().routes[size_t(other)].releaseWhenFree != 0);
             // The requester's loco standing in a block nobody requested frees it too.
             const bool take = b->state == 3
                 ? mine || (mayFree && b->requestLoco.empty() && !owner.empty() && b->detectedLoco == owner)
@@ -1063,14 +1063,14 @@ void RouteRunner::takeBackCalledRoutes(int route, const std::string &holder)
     // Found by the route's own elements, so that routes restored at start go as well.
     if (holder.empty())
         return;
-    const auto &list = m_ctx.layout.activationElements;
-    for (int32_t c = m_ctx.layout.routes[size_t(route)].firstActivationElement;
+    const auto &list = m_ctx.layout().activationElements;
+    for (int32_t c = m_ctx.layout().routes[size_t(route)].firstActivationElement;
          c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route; ++c) {
         const diagram::RouteElement &e = list[size_t(c) - 1];
         const int other = int16_t(e.element);
         if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == route || !routeAt(other))
             continue;
-        const diagram::Route &callee = m_ctx.layout.routes[size_t(other)];
+        const diagram::Route &callee = m_ctx.layout().routes[size_t(other)];
         if (callee.requester != holder || callee.state < RouteRequestedManual || callee.state > RouteSetTimetable)
             continue;
         // Manual states are taken back by hand, a loco's by its requester.
@@ -1088,7 +1088,7 @@ void RouteRunner::ProcessTimedBlockReleases()
         }
         const TimedBlockRelease due = m_timed[i];
         m_timed.erase(m_timed.begin() + std::ptrdiff_t(i));
-        releaseFreedBlock(m_ctx.layout, due.block, due.reservation, m_ctx.drawer, m_ctx.outputs,
+        releaseFreedBlock(m_ctx.interlocking, due.block, due.reservation, m_ctx.drawer, m_ctx.outputs,
                           [this](int n) { return text(n); },
                           [this](const std::string &line) { m_ctx.host.writeOperationLog(line); });
     }

@@ -68,7 +68,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     diagram::Route *r = routeAt(route);
     if (!r || r->dueTick >= m_ctx.clock.nowMs())
         return;
-    auto &list = m_ctx.layout.activationElements;
+    auto &list = m_ctx.layout().activationElements;
     if (const int32_t c = r->activationCursor; c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route
         && waitsForTurnoutFeedback(route, list[size_t(c) - 1]))
         return;
@@ -128,7 +128,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
         // The block whose number equals the element's number names who requested it.
         std::string requested;
         if (number >= 1 && number <= diagram::BlockCount)
-            requested = m_ctx.layout.blocks[size_t(number)].requestLoco;
+            requested = m_ctx.layout().blocks[size_t(number)].requestLoco;
         m_ctx.trace.addSplitLine(
             prefix + texts.line.shown, prefix, texts.line.shown + ",  " + deskWord(trace_word::Loco) + " " + requester
                 + ",   " + deskWord(ow::Requested) + ": " + requested);
@@ -141,7 +141,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     }
 
     // An other-route element may have released this very route; the cursor still moves on.
-    diagram::Route &after = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &after = m_ctx.layout().routes[size_t(route)];
     interlocking().setActivationCursor(after, cursor + 1);
     if (size_t(cursor) >= list.size())
         finishActivation(route, requester);
@@ -152,11 +152,11 @@ bool RouteRunner::waitsForTurnoutFeedback(int route, const diagram::RouteElement
     // A signal the route clears leads where its turnout lies: while that turnout's feedback
     // does not yet show the position it was commanded to, the element waits (at most the
     // turnout's moving time); then the gate judges the signal by what the feedback shows.
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     FeedbackWait &wait = m_feedbackWait[size_t(route)];
     const int number = int16_t(element.element);
     const diagram::Signal *s = element.kind == diagram::KindSignal && number >= 1
-            && size_t(number) < m_ctx.layout.signals.size() ? &m_ctx.layout.signals[size_t(number)] : nullptr;
+            && size_t(number) < m_ctx.layout().signals.size() ? &m_ctx.layout().signals[size_t(number)] : nullptr;
     const int turnout = s && s->type >= 1 && s->type <= 5 && element.state != "0" ? s->turnout : 0;
     if (turnout < 1 || !m_ctx.outputs.turnouts.awaitsFeedback(turnout)) {
         wait = {};
@@ -180,7 +180,7 @@ bool RouteRunner::waitsForTurntable(int route)
     TurntableWait &wait = m_turntableWait[size_t(route)];
     if (wait.turntable == 0)
         return false;
-    diagram::Turntable &t = m_ctx.layout.turntables[size_t(wait.turntable)];
+    diagram::Turntable &t = m_ctx.layout().turntables[size_t(wait.turntable)];
     const diagram::TurntableByte shown = diagram::decodeTurntableByte(m_ctx.bus.imageValue(t.busLine, t.address));
     if (!wait.sent && shown.report != diagram::TurntableReport::Turning && shown.report != diagram::TurntableReport::Busy) {
         // The deck has come to rest: now it takes the route's command.
@@ -191,7 +191,7 @@ bool RouteRunner::waitsForTurntable(int route)
         wait = {};
         return false;
     }
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     const int64_t nowMs = m_ctx.clock.nowMs();
     if (nowMs - wait.since < kTurntableWaitMs) {
         interlocking().setDue(r, nowMs + kTurntablePollMs);
@@ -212,7 +212,7 @@ bool RouteRunner::waitsForTurntable(int route)
 
 void RouteRunner::finishActivation(int route, const std::string &requester)
 {
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     if (r.state != RouteActivatingManual && r.state != RouteActivatingTimetable) {
         completeActivation(route, requester);
         return;
@@ -228,7 +228,7 @@ void RouteRunner::finishActivation(int route, const std::string &requester)
     int notSet = 0;
     for (const CalledRoute &c : called) {
         const int state = routeState(c.route);
-        if (!c.accepted || m_ctx.layout.routes[size_t(c.route)].requester != requester
+        if (!c.accepted || m_ctx.layout().routes[size_t(c.route)].requester != requester
             || (state != requested && state != activating && state != set)) {
             notSet = c.route;
             break;
@@ -247,7 +247,7 @@ void RouteRunner::finishActivation(int route, const std::string &requester)
     for (const CalledRoute &c : called) {
         if (!c.accepted)
             continue;
-        diagram::Route &callee = m_ctx.layout.routes[size_t(c.route)];
+        diagram::Route &callee = m_ctx.layout().routes[size_t(c.route)];
         if (callee.state == RouteRefused && callee.requester == requester) {
             interlocking().endRoute(callee, RouteIdle);
         }
@@ -265,8 +265,8 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     texts.detail = texts.line.shown;
     if (number < 1 || number > diagram::BlockCount)
         return true;
-    diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
-    const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Block &b = m_ctx.layout().blocks[size_t(number)];
+    const diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     // The check reserved the block for the requester. Should it have been released since and
     // requested by another, or entered by another loco, it is not taken: two routes never
     // hold one block.
@@ -313,7 +313,7 @@ void RouteRunner::abandonActivation(int route, const std::string &why)
 {
     // Taken back like a deactivation request: the deactivation set puts what was switched
     // back, and the release then gives back what the requester holds.
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     interlocking().startDeactivation(r, r.state == RouteActivatingTimetable ? RouteDeactivatingTimetable : RouteDeactivatingManual);
     interlocking().setReleaseWhenFree(r, false);
     // "Fahrstrasse nnn, Lok name: why  -> Fahrstrasse wird aufgelöst"
@@ -323,7 +323,7 @@ void RouteRunner::abandonActivation(int route, const std::string &why)
 
 void RouteRunner::completeActivation(int route, const std::string &requester)
 {
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     if (r.state == RouteActivatingManual) {
         interlocking().setRouteState(r, RouteSetManual);
     } else if (r.state == RouteActivatingTimetable) {
@@ -348,7 +348,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
     diagram::Route *r = routeAt(route);
     if (!r || r->dueTick >= m_ctx.clock.nowMs())
         return;
-    auto &list = m_ctx.layout.deactivationElements;
+    auto &list = m_ctx.layout().deactivationElements;
     const std::string rrr = common::zeroPadded(route, 3);
     const std::string prefix = now() + LF + rrr + LF + text(332) + LF;
 
@@ -374,7 +374,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
     if (!texts.line.empty() && m_ctx.trace.visible(route))
         m_ctx.trace.addSplitLine(prefix + texts.line.shown, prefix, texts.line.shown);
 
-    diagram::Route &after = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &after = m_ctx.layout().routes[size_t(route)];
     if (size_t(cursor) < list.size())
         interlocking().setDeactivationCursor(after, cursor + 1);
     else
@@ -387,7 +387,7 @@ void RouteRunner::deactivationBlock(int route, int number, RouteStepTexts &texts
     texts.line = text(202) + LF + nnn + LF + text(333);
     if (number < 1 || number > diagram::BlockCount)
         return;
-    diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
+    diagram::Block &b = m_ctx.layout().blocks[size_t(number)];
     // A block another requester holds (or a route's check reserved) is left as it is.
     if (const GateAnswer answer = gate().mayBlockChangeHands(number, requester, true);
         !answer.allowed() && answer.route != route) {
@@ -403,7 +403,7 @@ void RouteRunner::deactivationBlock(int route, int number, RouteStepTexts &texts
 
 void RouteRunner::completeDeactivation(int route, const std::string &requester)
 {
-    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    diagram::Route &r = m_ctx.layout().routes[size_t(route)];
     if (r.state == RouteDeactivatingManual)
         interlocking().setRouteState(r, RouteReleaseManual);
     else if (r.state == RouteDeactivatingTimetable)
@@ -454,7 +454,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     diagram::Route *r = routeAt(route);
     if (!r)
         return;
-    auto &layout = m_ctx.layout;
+    auto &layout = m_ctx.layout();
     auto &host = m_ctx.host;
     const bool activation = set == RouteSet::Activation;
     const std::string sep = activation ? std::string("  ") + LF : std::string(1, LF);

@@ -28,7 +28,7 @@ bool unreadWithoutRow(const std::vector<diagram::RouteTrigger> &list, int32_t fi
 
 RouteCondition RouteRunner::evaluateCondition(const diagram::RouteTrigger &c) const
 {
-    const auto &layout = m_ctx.layout;
+    const auto &layout = m_ctx.layout();
     const int n = c.element;
     const std::string number = std::to_string(n);
     RouteCondition result;
@@ -176,7 +176,7 @@ void RouteRunner::EvaluateRouteTriggers()
     int shown = 0; // the route the condition window shows, as read for the activation rows
 
     if (r->firstActivationTrigger != 0) {
-        const auto &list = m_ctx.layout.activationTriggers;
+        const auto &list = m_ctx.layout().activationTriggers;
         const bool blocked = unreadWithoutRow(list, r->firstActivationTrigger, route);
         int pending[4];
         for (int g = 0; g < 4; ++g)
@@ -210,7 +210,7 @@ void RouteRunner::EvaluateRouteTriggers()
     }
 
     if (r->firstDeactivationTrigger != 0) {
-        const auto &list = m_ctx.layout.deactivationTriggers;
+        const auto &list = m_ctx.layout().deactivationTriggers;
         const bool blocked = unreadWithoutRow(list, r->firstDeactivationTrigger, route);
         int pending[4];
         for (int g = 0; g < 4; ++g)

@@ -15,19 +15,19 @@ namespace buslink
 
 diagram::Signal *SignalSwitching::signalAt(int n)
 {
-    auto &table = m_ctx.layout.signals;
+    auto &table = m_ctx.layout().signals;
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
 const diagram::Signal *SignalSwitching::signalAt(int n) const
 {
-    const auto &table = m_ctx.layout.signals;
+    const auto &table = m_ctx.layout().signals;
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
 void SignalSwitching::holdOverOccupiedBlock(int signal)
 {
-    if (Interlocking(m_ctx.layout).holdAtStopOverItsBlock(signal))
+    if (m_ctx.interlocking.holdAtStopOverItsBlock(signal))
         logHeldAtStop(signal);
 }
 
@@ -38,7 +38,7 @@ void SignalSwitching::logHeldAtStop(int signal)
         return;
     // Texts 205 "Signal", 202 "Block", 1475 "ist belegt  -> Signal bleibt auf Halt".
     m_ctx.desk.writeOperationLog(m_ctx.host.uiText(205) + " " + pad3(signal) + "  " + m_ctx.host.uiText(202) + " "
-        + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " " + m_ctx.host.uiText(1475));
+        + pad3(diagram::signalGuardedBlock(m_ctx.layout(), *s)) + " " + m_ctx.host.uiText(1475));
 }
 
 bool SignalSwitching::SetSignalAspect(int signal, int origin)
@@ -58,15 +58,15 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
     // The partner shows what this signal shows, by its own type and inversion, and is held
     // at stop over its own occupied block.
     const int asked = diagram::partnerAspect(*s, s->aspect, *p);
-    const InterlockingGate gate(m_ctx.layout);
+    const InterlockingGate gate(m_ctx.layout());
     // A held partner is not this signal's to take to proceed: its bits stay as they are.
     if (gate.partnerLeftAlone(s->partnerSignal, asked)) {
         m_ctx.drawer.drawSignal(s->partnerSignal, 1);
         return true;
     }
     if (gate.partnerAspectToShow(s->partnerSignal, asked) != p->aspect) {
-        Interlocking(m_ctx.layout).partnerFollows(s->partnerSignal, asked);
-        if (diagram::signalHeldAtStop(m_ctx.layout, *p, asked))
+        m_ctx.interlocking.partnerFollows(s->partnerSignal, asked);
+        if (diagram::signalHeldAtStop(m_ctx.layout(), *p, asked))
             logHeldAtStop(s->partnerSignal);
     }
     if (diagram::signalHasBusAddress(*p))
@@ -86,7 +86,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     // would be overtaken by this one.
     if (const diagram::Signal *p = signalAt(s->partnerSignal); p && p != s && p->busLine == s->busLine
         && p->address == address) {
-        const InterlockingGate gate(m_ctx.layout);
+        const InterlockingGate gate(m_ctx.layout());
         if ((bits(*s) & bits(*p)) == 0) {
             // A held partner is not this write's to take to proceed: its bits go out as the byte
             // is going to show them (a waiting write may have sent it to stop since its record
@@ -117,7 +117,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing
         // what its bits on the bus give.
-        Interlocking(m_ctx.layout).showBusAspect(*s, diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address)));
+        m_ctx.interlocking.showBusAspect(*s, diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address)));
         m_ctx.drawer.drawSignal(signal, 1);
         return false;
     }
@@ -128,7 +128,7 @@ GateAnswer SignalSwitching::SetSignalAspectForRoute(int signal, int aspect, int 
 {
     if (!signalAt(signal))
         return {};
-    const GateAnswer answer = Interlocking(m_ctx.layout).switchSignal(signal, aspect, routeRequest(route, requester));
+    const GateAnswer answer = m_ctx.interlocking.switchSignal(signal, aspect, routeRequest(route, requester));
     // Refused, the signal shows what it showed; held at stop over its occupied block, the stop
     // goes out (and the element is refused all the same).
     if (!answer.allowed() && !answer.heldAtStopByItsBlock())
@@ -146,7 +146,7 @@ GateAnswer SignalSwitching::SetSignalAspectForRoute(int signal, int aspect, int 
 
 GateAnswer SignalSwitching::askAsOperator(int signal, int aspect, bool shift)
 {
-    const GateAnswer answer = Interlocking(m_ctx.layout).switchSignal(signal, aspect, operatorRequest(shift));
+    const GateAnswer answer = m_ctx.interlocking.switchSignal(signal, aspect, operatorRequest(shift));
     if (answer.heldAtStopByItsBlock())
         logHeldAtStop(signal);
     if (answer.allowed() || answer.heldAtStopByItsBlock())
@@ -189,7 +189,7 @@ void SignalSwitching::LogSignalSwitch(int signal)
 bool SignalSwitching::refusedByHolder(int signal, bool shift, int aspect)
 {
     const diagram::Signal *s = signalAt(signal);
-    if (!s || InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift, aspect).allowed())
+    if (!s || InterlockingGate(m_ctx.layout()).mayOperatorSwitchSignal(signal, shift, aspect).allowed())
         return false;
     m_ctx.desk.writeOperationLog(
         common::fillPlaceholders(m_ctx.host.uiText(1154), {common::zeroPadded(signal, 3), s->requestLoco}));
@@ -201,12 +201,12 @@ void SignalSwitching::SetSignalAspectManually(int signal, int origin, bool shift
     diagram::Signal *s = signalAt(signal);
     if (!s)
         return;
-    const bool heldByItsHolder = !InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift, s->aspect).allowed();
+    const bool heldByItsHolder = !InterlockingGate(m_ctx.layout()).mayOperatorSwitchSignal(signal, shift, s->aspect).allowed();
     const GateAnswer answer = askAsOperator(signal, s->aspect, shift);
     if (!answer.allowed() && !answer.heldAtStopByItsBlock()) {
         // Refused by the gate, the record keeps showing what the bus shows.
         if (!heldByItsHolder && diagram::signalHasBusAddress(*s) && isValidLine(s->busLine))
-            Interlocking(m_ctx.layout).showBusAspect(*s, diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address)));
+            m_ctx.interlocking.showBusAspect(*s, diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address)));
         return;
     }
     SetSignalAspect(signal, origin);
@@ -297,12 +297,12 @@ void SignalSwitching::UpdateAutomaticSignals(int announce)
     if (m_ctx.settings.sigSchalten == 1) {
         const int64_t step = std::llround(m_ctx.settings.sigZeit * 1000.0);
         int64_t due = m_ctx.clock.nowMs();
-        const int count = int(m_ctx.layout.signals.size()) - 1;
+        const int count = int(m_ctx.layout().signals.size()) - 1;
         for (int n = 1; n <= count; ++n) {
-            const diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
+            const diagram::Signal &s = m_ctx.layout().signals[size_t(n)];
             if (s.type <= 0 || s.block <= 0)
                 continue;
-            const int target = InterlockingGate::automaticTarget(m_ctx.layout, s);
+            const int target = InterlockingGate::automaticTarget(m_ctx.layout(), s);
             if (target < 0 || target == s.aspect)
                 continue;
             due += step;
@@ -330,8 +330,8 @@ void SignalSwitching::ProcessDelayedSignalAspects()
     diagram::Signal *s = signalAt(d.signal);
     if (!s)
         return;
-    const int target = InterlockingGate(m_ctx.layout).automaticAspect(d.signal);
-    if (target < 0 || target == s->aspect || !Interlocking(m_ctx.layout).showAutomaticAspect(d.signal, target))
+    const int target = InterlockingGate(m_ctx.layout()).automaticAspect(d.signal);
+    if (target < 0 || target == s->aspect || !m_ctx.interlocking.showAutomaticAspect(d.signal, target))
         return;
     SetSignalAspect(d.signal, OriginDelayedSignal);
 }
@@ -341,26 +341,26 @@ void SignalSwitching::holdEnded(int signal, bool stopProceed)
     diagram::Signal *s = signalAt(signal);
     if (!s)
         return;
-    const InterlockingGate gate(m_ctx.layout);
+    const InterlockingGate gate(m_ctx.layout());
     // Another route that holds what it names and names the signal explains its aspect.
     if (gate.namingHolds(diagram::KindSignal, signal))
         return;
     // A stop is never refused by a hold: a proceed the ended hold leaves goes to stop also where
     // another holder has taken the signal since (it holds the signal, not the blocks behind it).
     if (stopProceed && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-        && Interlocking(m_ctx.layout).stopSignal(signal))
+        && m_ctx.interlocking.stopSignal(signal))
         SetSignalAspect(signal, OriginRoute);
     // A held signal's holder decides what it shows next.
     if (!s->requestLoco.empty() || !m_ctx.settings.autoSignals)
         return;
     if (const int target = gate.automaticAspect(signal);
-        target >= 0 && target != s->aspect && Interlocking(m_ctx.layout).showAutomaticAspect(signal, target))
+        target >= 0 && target != s->aspect && m_ctx.interlocking.showAutomaticAspect(signal, target))
         SetSignalAspect(signal, OriginDelayedSignal);
 }
 
 void SignalSwitching::stopProceedsIntoChangedBlocks()
 {
-    const auto &blocks = m_ctx.layout.blocks;
+    const auto &blocks = m_ctx.layout().blocks;
     if (m_seenReservation.size() != blocks.size()) {
         // A new layout: every block counts as changed once.
         m_seenReservation.assign(blocks.size(), 0);
@@ -370,12 +370,12 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
     }
     // Only a block some signal names, or a route's last block, has signals a change of it
     // concerns. (Copies of the links' lists: a switch below must not leave a stale one.)
-    const diagram::LayoutLinks &links = diagram::layoutLinks(m_ctx.layout);
+    const diagram::LayoutLinks &links = diagram::layoutLinks(m_ctx.layout());
     const auto &withSignals = links.blocksWithSignals();
     m_blocksWithSignals.assign(withSignals.begin(), withSignals.end());
     m_lastBlocks.clear();
     for (const int r : links.routesWithEntries())
-        m_lastBlocks.push_back(m_ctx.layout.routes[size_t(r)].lastBlock);
+        m_lastBlocks.push_back(m_ctx.layout().routes[size_t(r)].lastBlock);
     // A train entering a block has passed the signals that let it in: those guarding the block
     // and those of a route whose last block it is go to stop behind it.
     auto entered = [&](int block) {
@@ -388,11 +388,11 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         m_seenOccupied[n] = occupied ? 1 : 0;
         if (!occupied)
             return;
-        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block))
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout(), block))
             stopWhereItMayNotLead(signal);
-        for (const int r : diagram::layoutLinks(m_ctx.layout).routesWithEntries())
-            if (m_ctx.layout.routes[size_t(r)].lastBlock == block)
-                for (const int signal : InterlockingGate(m_ctx.layout).signalsOfRoute(r))
+        for (const int r : diagram::layoutLinks(m_ctx.layout()).routesWithEntries())
+            if (m_ctx.layout().routes[size_t(r)].lastBlock == block)
+                for (const int signal : InterlockingGate(m_ctx.layout()).signalsOfRoute(r))
                     stopWhereItMayNotLead(signal);
     };
     for (const int block : m_blocksWithSignals)
@@ -404,20 +404,20 @@ void SignalSwitching::stopProceedsIntoChangedBlocks()
         if (n >= blocks.size() || blocks[n].reservation == m_seenReservation[n])
             continue;
         m_seenReservation[n] = blocks[n].reservation;
-        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, block))
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout(), block))
             stopWhereItMayNotLead(signal);
     }
 }
 
 void SignalSwitching::stopUnexplainedProceeds()
 {
-    const int count = int(m_ctx.layout.signals.size()) - 1;
+    const int count = int(m_ctx.layout().signals.size()) - 1;
     for (int n = 1; n <= count; ++n) {
-        diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
+        diagram::Signal &s = m_ctx.layout().signals[size_t(n)];
         if (!diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
-            || InterlockingGate(m_ctx.layout).proceedExplained(n, m_ctx.settings.autoSignals))
+            || InterlockingGate(m_ctx.layout()).proceedExplained(n, m_ctx.settings.autoSignals))
             continue;
-        if (Interlocking(m_ctx.layout).stopSignal(n))
+        if (m_ctx.interlocking.stopSignal(n))
             SetSignalAspect(n, OriginRoute);
     }
 }
@@ -432,7 +432,7 @@ void SignalSwitching::stopWhereItMayNotLead(int signal)
     diagram::Signal *s = signalAt(signal);
     // A stop is never refused; a proceed stands only where the holds let it lead.
     if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-        && !InterlockingGate(m_ctx.layout).mayLeadInto(signal).allowed() && Interlocking(m_ctx.layout).stopSignal(signal))
+        && !InterlockingGate(m_ctx.layout()).mayLeadInto(signal).allowed() && m_ctx.interlocking.stopSignal(signal))
         SetSignalAspect(signal, OriginRoute);
 }
 
@@ -448,9 +448,9 @@ void SignalSwitching::SwitchAllSignalsStep()
     const int64_t now = m_ctx.clock.nowMs();
     if (m_batch.dueTick >= now)
         return;
-    const int count = int(m_ctx.layout.signals.size()) - 1;
+    const int count = int(m_ctx.layout().signals.size()) - 1;
     int n = m_batch.next < 1 ? 1 : m_batch.next;
-    while (n <= count && m_ctx.layout.signals[size_t(n)].firstPart <= 0)
+    while (n <= count && m_ctx.layout().signals[size_t(n)].firstPart <= 0)
         ++n;
     if (n > count) {
         m_batch.active = false;
@@ -458,7 +458,7 @@ void SignalSwitching::SwitchAllSignalsStep()
         m_ctx.desk.writeOperationLog(m_ctx.host.uiText(m_batch.mode == 0 ? 1150 : 1151));
         return;
     }
-    diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
+    diagram::Signal &s = m_ctx.layout().signals[size_t(n)];
     bool switched = false;
     const int shown = diagram::signalShown(s.type, s.inverted != 0, s.aspect);
     // A write still waiting for the signal's byte (the bus monitor's, a client's) sets what the
@@ -471,9 +471,9 @@ void SignalSwitching::SwitchAllSignalsStep()
                 == diagram::ShownHp0);
     // A stop is never refused: every signal goes to stop, held or not. A signal held for a loco
     // or a route is not cleared by the batch, as it is not by a click.
-    const bool held = !InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(n, false).allowed();
+    const bool held = !InterlockingGate(m_ctx.layout()).mayOperatorSwitchSignal(n, false).allowed();
     if ((m_batch.mode == 0 || m_batch.mode == 2) && !stopped) {
-        if (Interlocking(m_ctx.layout).stopSignal(n)) {
+        if (m_ctx.interlocking.stopSignal(n)) {
             SetSignalAspect(n, OriginSignalBatchHp0);
             switched = true;
         }
@@ -495,8 +495,8 @@ void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int 
 {
     // Every signal of the block, whichever way its turnout lies (a block may have several),
     // except one another route of the same loco still holds.
-    for (int n : diagram::signalsNamingBlock(m_ctx.layout, block))
-        if (Interlocking(m_ctx.layout).releaseHoldBehindTrain(diagram::KindSignal, n, loco, releasingRoute)) {
+    for (int n : diagram::signalsNamingBlock(m_ctx.layout(), block))
+        if (m_ctx.interlocking.releaseHoldBehindTrain(diagram::KindSignal, n, loco, releasingRoute)) {
             // The block is free behind the train: a proceed its holder gave it is used up.
             holdEnded(n, true);
         }

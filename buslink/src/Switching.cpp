@@ -19,7 +19,7 @@ std::string binary8(int value)
 
 diagram::Turnout *TurnoutSwitching::turnoutAt(int n)
 {
-    auto &table = m_ctx.layout.turnouts;
+    auto &table = m_ctx.layout().turnouts;
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
@@ -30,9 +30,9 @@ int TurnoutSwitching::IsTurnoutInverted(int, int inverted) const
 
 int TurnoutSwitching::positionInByte(int turnout, int byte) const
 {
-    if (turnout < 1 || turnout >= int(m_ctx.layout.turnouts.size()))
+    if (turnout < 1 || turnout >= int(m_ctx.layout().turnouts.size()))
         return -1;
-    const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(turnout)];
+    const diagram::Turnout &t = m_ctx.layout().turnouts[size_t(turnout)];
     if (t.bit < 1 || t.bit > 8)
         return -1;
     return diagram::turnoutPositionFromBit(t, common::TestBit(byte, t.bit - 1) != 0, m_ctx.settings.drehen);
@@ -40,17 +40,17 @@ int TurnoutSwitching::positionInByte(int turnout, int byte) const
 
 int64_t TurnoutSwitching::movingTimeMs(int turnout) const
 {
-    const diagram::Turnout *t = turnout >= 1 && turnout < int(m_ctx.layout.turnouts.size())
-        ? &m_ctx.layout.turnouts[size_t(turnout)] : nullptr;
+    const diagram::Turnout *t = turnout >= 1 && turnout < int(m_ctx.layout().turnouts.size())
+        ? &m_ctx.layout().turnouts[size_t(turnout)] : nullptr;
     const int seconds = t && t->driveKind == 1 ? m_ctx.settings.zeitMotor : m_ctx.settings.zeitSpule;
     return int64_t(seconds) * 1000;
 }
 
 bool TurnoutSwitching::awaitsFeedback(int turnout) const
 {
-    if (turnout < 1 || turnout >= int(m_ctx.layout.turnouts.size()))
+    if (turnout < 1 || turnout >= int(m_ctx.layout().turnouts.size()))
         return false;
-    const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(turnout)];
+    const diagram::Turnout &t = m_ctx.layout().turnouts[size_t(turnout)];
     return diagram::turnoutShownByFeedback(t, m_ctx.settings.rmAus) && t.shownPosition != t.commandedPosition;
 }
 
@@ -204,7 +204,7 @@ GateAnswer TurnoutSwitching::throwTurnout(int turnout, int mode, int origin, con
     const diagram::Turnout *t = turnoutAt(turnout);
     if (!t)
         return {};
-    const InterlockingGate gate(m_ctx.layout);
+    const InterlockingGate gate(m_ctx.layout());
     GateAnswer answer = gate.mayThrowTurnout(turnout, who);
     if (!answer.allowed())
         return answer;
@@ -245,7 +245,7 @@ bool TurnoutSwitching::coupledMayFollow(int leader, bool pending, FollowAsker *a
     const diagram::Turnout *t = turnoutAt(leader);
     if (!t || !turnoutAt(t->coupledTurnout))
         return true;
-    const InterlockingGate gate(m_ctx.layout);
+    const InterlockingGate gate(m_ctx.layout());
     GateRequester who = operatorRequest();
     if (pending) {
         if (auto it = m_pendingFollowAs.find(leader); it != m_pendingFollowAs.end()) {
@@ -306,7 +306,7 @@ bool TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, 
 
 std::string TurnoutSwitching::turnoutInfoLine(int turnout, const std::string &given) const
 {
-    const auto &table = m_ctx.layout.turnouts;
+    const auto &table = m_ctx.layout().turnouts;
     if (turnout < 1 || size_t(turnout) >= table.size())
         return {};
     const diagram::Turnout &t = table[size_t(turnout)];
@@ -380,9 +380,9 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
     const int64_t now = m_ctx.clock.nowMs();
     if (m_batch.dueTick >= now)
         return;
-    const int count = int(m_ctx.layout.turnouts.size()) - 1;
+    const int count = int(m_ctx.layout().turnouts.size()) - 1;
     int n = std::max(m_batch.next, 1);
-    while (n <= count && m_ctx.layout.turnouts[size_t(n)].firstPart <= 0)
+    while (n <= count && m_ctx.layout().turnouts[size_t(n)].firstPart <= 0)
         ++n;
     if (n > count) {
         m_batch.active = false;
@@ -390,7 +390,7 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
         m_ctx.desk.writeOperationLog(m_ctx.host.uiText(m_batch.mode == 1 ? 1152 : 1153));
         return;
     }
-    const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(n)];
+    const diagram::Turnout &t = m_ctx.layout().turnouts[size_t(n)];
     bool switched = false;
     // The batch is the operator's: a turnout under a route, a train or another's hold is left
     // where it is (and said so).
@@ -399,13 +399,13 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
     else if ((m_batch.mode == 0 || m_batch.mode == 2) && t.shownPosition == 1)
         switched = gatedSwitch(n, 0, OriginTurnoutBatchStraight, operatorRequest());
     if (switched)
-        m_batch.dueTick = now + (m_ctx.layout.turnouts[size_t(n)].driveKind == 1 ? 400 : 150);
+        m_batch.dueTick = now + (m_ctx.layout().turnouts[size_t(n)].driveKind == 1 ? 400 : 150);
     m_batch.next = n + 1;
 }
 
 void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute)
 {
-    auto &layout = m_ctx.layout;
+    auto &layout = m_ctx.layout();
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return;
     int32_t pos = layout.blocks[size_t(block)].firstTurnoutPart - 1; // 1-based head
@@ -414,7 +414,7 @@ void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, i
          ++steps) {
         const diagram::TurnoutPart &part = layout.turnoutParts[size_t(pos)];
         if (turnoutAt(part.turnout))
-            Interlocking(layout).releaseHoldBehindTrain(diagram::KindTurnout, part.turnout, loco, releasingRoute);
+            m_ctx.interlocking.releaseHoldBehindTrain(diagram::KindTurnout, part.turnout, loco, releasingRoute);
         if (part.nextOnBlock <= 0)
             break;
         pos = part.nextOnBlock;

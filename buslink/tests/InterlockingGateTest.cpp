@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using namespace buslink;
 using namespace buslink::test;
 
@@ -38,6 +40,12 @@ void setRoute2ForV200(RouteRig &rig)
 
 // A route taken back before its check holds nothing: its deactivation set must not throw a
 // turnout another route holds under that route's train.
+// One interlocking per layout: nobody but the desk's core (and the tests' rigs, through their
+// access) makes one, and nobody copies the one handed to them into a second owner.
+static_assert(!std::is_constructible_v<Interlocking, diagram::Layout &>);
+static_assert(!std::is_copy_constructible_v<Interlocking> && !std::is_move_constructible_v<Interlocking>);
+static_assert(!std::is_copy_assignable_v<Interlocking>);
+
 TEST(InterlockingGate, DeactivationOfARouteReleasedBeforeItsCheckLeavesAnotherRoutesTurnout)
 {
     RouteRig rig;
@@ -120,7 +128,7 @@ TEST(InterlockingGate, ForcedReleaseKeepsAnotherLocosBlockRequest)
     {
         SCOPED_TRACE("break during the check");
         RouteRig rig;
-        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blockHost));
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 2, "BR01", false, false, blockHost));
         ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
         rig.runner.RequestRouteActivation(2, 0, 0, "V200", 0, true);
         ASSERT_EQ(rig.state(2), RouteReleaseNow);
@@ -131,7 +139,7 @@ TEST(InterlockingGate, ForcedReleaseKeepsAnotherLocosBlockRequest)
     {
         SCOPED_TRACE("another route's element");
         RouteRig rig;
-        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blockHost));
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 2, "BR01", false, false, blockHost));
         kvtest::held(rig.layout.turnouts[1].requestLoco) = "BR01";
         rig.runner.ReleaseRoute(2, "", 1);
         EXPECT_EQ(rig.blockState(2), 2);
@@ -260,7 +268,7 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsNoLongerHeldByARouteBeingTaken
     ASSERT_TRUE(rig.setToState(3, RouteReleaseTimetable));
     ASSERT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 3);
     rig.runner.ResetAllRoutes();
-    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
+    opsdesk::ResetBlockRequests(rig.interlocking, blocks, [&](int n) { return rig.desk.uiText(n); });
     ASSERT_EQ(rig.state(3), RouteReleaseTimetable);   // it waits for its timetable's release
     ASSERT_EQ(rig.blockState(1), 0);
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 0);
@@ -302,7 +310,7 @@ TEST(InterlockingGate, ASignalTheGlobalResetTookFromARouteBeingTakenBackGoesToSt
     rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
     ASSERT_EQ(rig.state(1), RouteDeactivatingManual);
     rig.runner.ResetAllRoutes();
-    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
+    opsdesk::ResetBlockRequests(rig.interlocking, blocks, [&](int n) { return rig.desk.uiText(n); });
     ASSERT_EQ(rig.state(other), RouteReleaseNow);
     // The reset routes are released in the next cycle; route 1 is still being taken back.
     rig.runner.RunRouteStepQueue();
@@ -477,7 +485,7 @@ TEST(InterlockingGate, ACoupledTurnoutFollowingItsLeadersFeedbackIsNotThrownOnTh
     ASSERT_TRUE(rig.index.AddElementAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, leader.bit - 1));
     ASSERT_NE(partner.block, leader.block);
     opsdesk::BlockRequestHost blocks;
-    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, partner.block, "BR01", false, false, blocks));
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, partner.block, "BR01", false, false, blocks));
     const GateRequester sequence = timetableRequest("SQ001", {{diagram::KindBlock, partner.block}});
     ASSERT_TRUE(InterlockingGate(rig.layout).mayThrowTurnout(2, sequence).allowed());
     ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(1, 1, 2, sequence).allowed());
@@ -670,7 +678,7 @@ TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
         const bool standing = c.train == Train::StoodAtCheck || c.train == Train::StoodThenLeftAndAnotherEntered
             || c.train == Train::AnotherIdentifiedAtCheck || c.train == Train::AnotherIdentifiedAfterCheck;
         if (standing) {
-            ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
+            ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 3, "V200", false, false, blockHost));
             ASSERT_TRUE(rig.setBit(1, 10, 3, true));
             ASSERT_EQ(rig.blockState(3), 3);
         }
@@ -960,7 +968,7 @@ TEST(InterlockingGate, ThrowUnderItsOwnTrainSentAfterItsRouteReleasedIsNotSent)
     TextReporter reporter;
     rig.link.setReporter(&reporter);
     opsdesk::BlockRequestHost blockHost;
-    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 3, "V200", false, false, blockHost));
     ASSERT_TRUE(rig.setBit(1, 10, 3, true));
     route2AtItsTurnout(rig);
     ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
@@ -1128,10 +1136,10 @@ TEST(InterlockingGate, NoBlockGoesToAnotherWhileASignalHeldForOneShowsProceedInt
     EXPECT_EQ(refused.kind, diagram::KindSignal);
     EXPECT_EQ(refused.holder, "BR01");
     opsdesk::BlockRequestHost blocks;
-    EXPECT_FALSE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, true, blocks));
+    EXPECT_FALSE(opsdesk::RequestBlockManually(rig.interlocking, 3, "V200", false, true, blocks));
     EXPECT_EQ(rig.blockState(3), 0);
     EXPECT_TRUE(gate.mayBlockChangeHands(3, "BR01").allowed());
-    EXPECT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "BR01", false, true, blocks));
+    EXPECT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 3, "BR01", false, true, blocks));
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "BR01");
 }
 
@@ -1247,7 +1255,7 @@ TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
         diagram::Signal &s = rig.layout.signals[1];
         ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 1);
         opsdesk::BlockRequestHost blocks;
-        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 1, "BR01", false, true, blocks));
         kvtest::held(s.requestLoco) = c.signalHolder;
         ASSERT_TRUE(rig.setBit(1, 10, 1, true));
         rig.drain();
@@ -1308,10 +1316,10 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsHeldByNoneOfTheRoutesSharingIt
         ASSERT_TRUE(rig.setToState(route, RouteSetTimetable));
     }
     rig.runner.ResetAllRoutes();
-    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
+    opsdesk::ResetBlockRequests(rig.interlocking, blocks, [&](int n) { return rig.desk.uiText(n); });
     ASSERT_EQ(rig.blockState(1), 0);
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
-    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 1, "BR01", false, true, blocks));
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1), 0);
 }
 
@@ -1323,7 +1331,7 @@ TEST(InterlockingLetGo, ABlockReservedAgainIsTheRoutesOnceMore)
     diagram::Layout layout;
     layout.blocks.resize(6);
     layout.routes.resize(4);
-    Interlocking il(layout);
+    Interlocking il = InterlockingTestAccess::make(layout);
     kvtest::held(layout.routes[1].letGo) = {1, 2};
     kvtest::held(layout.routes[2].letGo) = {1};
     const InterlockingGate gate(layout);

@@ -21,6 +21,15 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The state read applied through an interlocking of the test's layout, as the desk's core
+// applies it through the one of its layout.
+void applyTo(const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host,
+             common::LogSink &log)
+{
+    Interlocking interlocking = InterlockingTestAccess::make(layout);
+    applyOperatingState(snapshot, interlocking, host, log);
+}
+
 class FakeStateHost final : public OperatingStateHost
 {
 public:
@@ -146,7 +155,7 @@ TEST_F(OperatingStateTest, StateComesBackAfterARestart)
     const OperatingStateSnapshot snapshot = ReadOperatingState(diagramPath, all);
     EXPECT_TRUE(snapshot.messages.empty());
     EXPECT_EQ(snapshot.files.size(), 7u);
-    applyOperatingState(snapshot, fresh, restored, log);
+    applyTo(snapshot, fresh, restored, log);
 
     EXPECT_EQ(fresh.blocks[7].state, 5);
     EXPECT_EQ(fresh.blocks[7].requestLoco, "BR 218");
@@ -176,7 +185,7 @@ TEST_F(OperatingStateTest, ARestoredBlockRequestIsTheLocosRequest)
     WriteOperatingState(diagramPath, layout, host, blocksOnly);
     diagram::Layout fresh;
     defineObjects(fresh);
-    applyOperatingState(ReadOperatingState(diagramPath, blocksOnly), fresh, host, log);
+    applyTo(ReadOperatingState(diagramPath, blocksOnly), fresh, host, log);
     for (const int n : {3, 7}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(fresh.blocks[size_t(n)].requestLoco, layout.blocks[size_t(n)].requestLoco);
@@ -202,7 +211,7 @@ TEST_F(OperatingStateTest, OnlyTheSwitchedGroupsAreWrittenAndRead)
     ASSERT_EQ(snapshot.files.size(), 1u);
     diagram::Layout fresh;
     defineObjects(fresh);
-    applyOperatingState(snapshot, fresh, host, log);
+    applyTo(snapshot, fresh, host, log);
     EXPECT_EQ(fresh.turnouts[4].requestLoco, "alt");
     EXPECT_EQ(fresh.blocks[7].state, 0);
 }
@@ -237,7 +246,7 @@ TEST_F(OperatingStateTest, DamagedLineIsSkippedAlone)
         defineObjects(fresh);
         FakeStateHost restored;
         common::CollectingLog lines;
-        applyOperatingState(snapshot, fresh, restored, lines);
+        applyTo(snapshot, fresh, restored, lines);
         EXPECT_EQ(lines.lines(),
             std::vector<std::string> { "Anlage" + std::string(stateFileSuffix(c.group)) + " " + c.problem
                 + "; line skipped" });
@@ -265,7 +274,7 @@ TEST_F(OperatingStateTest, DamagedFilesRestoreTheirGoodLines)
     fresh.turnouts[5].firstPart = 2;
     fresh.signals[7].type = 2;
     fresh.buttons[13].partCount = 1;
-    applyOperatingState(snapshot, fresh, host, log);
+    applyTo(snapshot, fresh, host, log);
 
     EXPECT_EQ(fresh.blocks[3].state, 2);
     EXPECT_EQ(fresh.blocks[9].state, 5);
@@ -313,7 +322,7 @@ TEST_F(OperatingStateTest, LinesThatNoLongerFitTheLayoutAreSkipped)
     diagram::Layout fresh;
     defineObjects(fresh);
     kvtest::held(fresh.routes[2].state) = 0;
-    applyOperatingState(snapshot, fresh, host, log);
+    applyTo(snapshot, fresh, host, log);
 
     EXPECT_EQ(fresh.blocks[7].state, 3);
     EXPECT_EQ(fresh.blocks[5].state, 0); // not in this layout
@@ -363,7 +372,7 @@ TEST_F(OperatingStateTest, FilesAreFoundWhateverTheirLetterCase)
     blocks[StateGroup::Blocks] = true;
     const OperatingStateSnapshot snapshot = ReadOperatingState(diagramPath, blocks);
     ASSERT_EQ(snapshot.files.size(), 1u);
-    applyOperatingState(snapshot, layout, host, log);
+    applyTo(snapshot, layout, host, log);
     EXPECT_EQ(layout.blocks[7].requestLoco, "Lok");
 
     // Saving replaces that file rather than adding a second one beside it.
@@ -397,7 +406,7 @@ TEST_F(OperatingStateTest, LocoNamesWithCommasSurviveTheRoundTrip)
     WriteOperatingState(diagramPath, layout, host, turnouts);
     diagram::Layout fresh;
     defineObjects(fresh);
-    applyOperatingState(ReadOperatingState(diagramPath, turnouts), fresh, host, log);
+    applyTo(ReadOperatingState(diagramPath, turnouts), fresh, host, log);
     EXPECT_EQ(fresh.turnouts[4].requestLoco, "BR 218, Zug 7");
 }
 

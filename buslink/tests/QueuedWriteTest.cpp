@@ -166,12 +166,13 @@ TEST(QueuedWrite, TurnoutOnALineTheStationDoesNotCarryIsNotShownSwitched)
     EvaluationSettings evalSettings;
     SwitchingSettings settings;
     BusLinkAccess access(rig.link);
-    BusEvaluator evaluator(layout, index, rig.clock, evalSettings, BusEvaluator::Hosts{&access});
+    Interlocking interlocking = InterlockingTestAccess::make(layout);
+    BusEvaluator evaluator(interlocking, index, rig.clock, evalSettings, BusEvaluator::Hosts{&access});
     EvaluatedSwitchBus bus(access, evaluator);
     ObjectDrawer drawer;
     DeskServices desk;
     SwitchingHost host;
-    LayoutOutputs outputs(SwitchingContext{layout, index, rig.clock, settings, bus, drawer, desk, host});
+    LayoutOutputs outputs(SwitchingContext{interlocking, index, rig.clock, settings, bus, drawer, desk, host});
     evaluator.setSwitching(&outputs);
     rig.link.setEvaluator(&evaluator);
     rig.reporter.logLines.clear();

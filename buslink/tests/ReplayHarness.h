@@ -14,6 +14,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslinktest/LinkAccess.h"
 
 #include "common/LanguageTexts.h"
 #include "common/Log.h"
@@ -356,6 +357,7 @@ public:
                  [](int n) { return "/fake/com" + std::to_string(n); }};
     SimulatedBus bus;
     diagram::Layout layout;
+    Interlocking interlocking = InterlockingTestAccess::make(layout);
     AddressIndex index;
     EvaluationSettings settings;
     BusLinkAccess access{link};
@@ -363,7 +365,7 @@ public:
     RecordingDesk desk;
     FakeLocos locos;
     RecordingSwitching switching;
-    BusEvaluator evaluator{layout, index, clock, settings, {&access, &drawer, &desk, &locos, &switching}};
+    BusEvaluator evaluator{interlocking, index, clock, settings, {&access, &drawer, &desk, &locos, &switching}};
 
     ReplayHarness()
     {

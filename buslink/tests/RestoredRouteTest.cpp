@@ -86,7 +86,7 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
                 // Past its check the route holds the rest of what it names in its name.
                 if (state >= RouteActivatingManual && state <= RouteReleaseTimetable)
                     for (const auto &e : before.checkList(kRoute)) {
-                        Interlocking il(before.layout);
+                        Interlocking &il = before.interlocking;
                         if (e.kind == diagram::KindBlock && e.element != kBlock)
                             InterlockingTestAccess::requestBlock(before.layout.blocks[size_t(e.element)], 2, routeName, false);
                         else if (e.kind == diagram::KindTurnout)
@@ -102,7 +102,7 @@ TEST(RestoredRoute, EveryStateAtTheSaveHoldsOnlyWhatIsItsOwnAfterTheRestart)
             }
             RouteRig rig;
             common::CollectingLog log;
-            applyOperatingState(ReadOperatingState(diagramPath, holdGroups()), rig.layout, stateHost, log);
+            applyOperatingState(ReadOperatingState(diagramPath, holdGroups()), rig.interlocking, stateHost, log);
             rig.runner.layoutLoaded();
 
             const bool holdingState = state >= RouteActivatingManual && state <= RouteDeactivatingTimetable;
@@ -162,7 +162,7 @@ TEST(RestoredRoute, ALocosRouteIsNotTakenForTheLocoOfABlockRequestedByHand)
         ASSERT_FALSE(list.empty());
         ASSERT_EQ(list.front().kind, diagram::KindBlock);
         const int first = list.front().element;
-        Interlocking il(rig.layout);
+        Interlocking &il = rig.interlocking;
         kvtest::held(rig.layout.routes[2].state) = int8_t(c.state);
         for (const auto &e : list) {
             if (e.kind == diagram::KindBlock && (e.element == first || c.holdsTurnoutAndSignal))
@@ -202,7 +202,7 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
         RouteRig rig;
         const int block = c.kind == diagram::KindTurnout ? rig.layout.turnouts[1].block : rig.layout.signals[4].block;
         ASSERT_TRUE(names(rig, 2, block));
-        Interlocking il(rig.layout);
+        Interlocking &il = rig.interlocking;
         kvtest::held(rig.layout.routes[2].state) = int8_t(RouteSetTimetable);
         const bool turnoutHeld = c.held || c.kind != diagram::KindTurnout;
         for (const auto &e : rig.checkList(2)) {
@@ -239,7 +239,7 @@ TEST(RestoredRoute, ATurnoutAnotherLocoTookDoesNotNameTheRoutesLoco)
         RouteRig rig;
         const int turnoutBlock = rig.layout.turnouts[1].block;
         ASSERT_TRUE(names(rig, 2, turnoutBlock));
-        Interlocking il(rig.layout);
+        Interlocking &il = rig.interlocking;
         kvtest::held(rig.layout.routes[2].state) = int8_t(RouteSetTimetable);
         kvtest::held(rig.layout.turnouts[1].requestLoco) = std::string("BR01");
         if (restHeld)

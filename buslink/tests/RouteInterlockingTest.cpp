@@ -130,7 +130,7 @@ public:
     void setSequenceLoco(int sequence, const std::string &loco) { m_model.sequences[size_t(sequence)].locoName = loco; }
 
     const automation::TimetableObjects &objects() const { return m_objects; }
-    diagram::Layout &layout() override { return m_rig.layout; }
+    Interlocking &interlocking() override { return m_rig.interlocking; }
     int busValue(int line, int address) const override { return m_rig.link.image().get(line, address); }
     GateAnswer timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
                                  const GateRequester &who) override
@@ -309,7 +309,7 @@ TEST(RouteInterlocking, ARequestByHandARouteTookOverIsLoggedWhenTheRouteEndsIt)
         SCOPED_TRACE(c.line);
         RouteRig rig;
         opsdesk::BlockRequestHost blocks;
-        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blocks));
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 3, "V200", false, false, blocks));
         ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 1), 1);
         ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
         ASSERT_EQ(rig.layout.blocks[3].route, 1);
@@ -1425,7 +1425,7 @@ TEST(InterlockingCheck, ABlockARouteBeingReleasedGaveBackIsNoLongerItsOwn)
     rig.drain();
     // Halfway through its release: the block and the guard are given back, the route record
     // still holds what it names.
-    Interlocking il(rig.layout);
+    Interlocking &il = rig.interlocking;
     kvtest::held(rig.layout.routes[3].state) = int8_t(RouteReleaseNow);
     InterlockingTestAccess::releaseBlock(rig.layout.blocks[1]);
     rig.passage.observe(rig.layout, rig.track());
@@ -1602,7 +1602,7 @@ TEST(RouteInterlocking, ASignalAtProceedGoesToStopWhenItsTurnoutsFeedbackLeadsIt
         ASSERT_TRUE(signalFourAtProceedAtStation(rig));
         opsdesk::BlockRequestHost blocks;
         if (c.block2 == Block2::HeldForAnother)
-            ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blocks));
+            ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 2, "BR01", false, false, blocks));
         if (c.block2 == Block2::Occupied)
             occupyQuickly(rig, 2, true, "");
         rig.drain();
@@ -1627,7 +1627,7 @@ TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheS
     rig.drain();
     ASSERT_EQ(rig.layout.signals[4].requestLoco, "V200");
     opsdesk::BlockRequestHost blocks;
-    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blocks));
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 2, "BR01", false, false, blocks));
     reportTurnoutOne(rig, 1);
     rig.drain();
     ASSERT_FALSE(signalFourAtProceedAtStation(rig));
@@ -1663,7 +1663,7 @@ TEST(RouteInterlocking, ASignalTakenForALocoStopsWhereItsProceedLeadsIntoAnother
         diagram::Signal &s = rig.layout.signals[4];
         ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 3);
         opsdesk::BlockRequestHost blocks;
-        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "BR01", false, true, blocks));
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.interlocking, 3, "BR01", false, true, blocks));
         ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 1, false, false).switched);
         rig.drain();
         auto shownAtStation = [&] { return rig.shownAtStation(s); };
@@ -2361,7 +2361,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     const RestCallers restCallers{
         [&] {
             rig.runner.ResetAllRoutes();
-            opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
+            opsdesk::ResetBlockRequests(rig.interlocking, blockHost, [&](int n) { return rig.desk.uiText(n); });
         },
         runLine,
         [&](bool on) { rig.switchSettings.sigSchalten = on ? 1 : 0; },
@@ -2409,7 +2409,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 47) {
             // WorkerCommand 19: every route, then every block request.
             rig.runner.ResetAllRoutes();
-            opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
+            opsdesk::ResetBlockRequests(rig.interlocking, blockHost, [&](int n) { return rig.desk.uiText(n); });
         } else if (action < 49) {
             // A route that calls others and releases them in its deactivation set (5 calls
             // route 1, 6 routes 1 and 3), by hand or for a loco, while those may be held for
@@ -2422,13 +2422,13 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                                                   rig.layout.routes[size_t(calling)].requester, 0);
         } else if (action < 59) {
             const std::string loco = anyLoco();
-            if (opsdesk::RequestBlockManually(rig.layout, block, loco, true, pick(0, 1) == 1, blockHost)) {
+            if (opsdesk::RequestBlockManually(rig.interlocking, block, loco, true, pick(0, 1) == 1, blockHost)) {
                 model.requestedByHand(block, loco);
                 requests.granted(block, loco);
             }
         } else if (action < 67) {
             requests.releaseAsked(block);
-            opsdesk::ReleaseBlockManually(rig.layout, block, true, blockHost);
+            opsdesk::ReleaseBlockManually(rig.interlocking, block, true, blockHost);
         } else if (action < 68) {
             rig.settings.fTimer = pick(0, 2);
         } else if (action < 69) {

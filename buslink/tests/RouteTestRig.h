@@ -130,8 +130,8 @@ public:
     RecordingTraceSink sink;
     RouteTrace trace;
     // The runner receives the timed releases of the outputs, which it refers to in turn.
-    RouteRunner runner { RouteContext { layout, clock, access, drawer, outputs, host, trace } };
-    LayoutOutputs outputs { SwitchingContext { layout, index, clock, switchSettings, switchBus, drawer, desk, switchHost },
+    RouteRunner runner { RouteContext { interlocking, clock, access, drawer, outputs, host, trace } };
+    LayoutOutputs outputs { SwitchingContext { interlocking, index, clock, switchSettings, switchBus, drawer, desk, switchHost },
         &runner };
 
     explicit RouteRig(bool demo = true)

@@ -64,7 +64,7 @@ TEST(SignalBehindTrain, ARouteSignalDropsWhenItsTrainReachesTheLastBlock)
 
         // The signal's proceed found again (a restart reading the station's image): it goes to
         // stop, as nothing explains it with the train behind it.
-        Interlocking(rig.layout).showBusAspect(rig.layout.signals[size_t(kSignal)],
+        rig.interlocking.showBusAspect(rig.layout.signals[size_t(kSignal)],
                                             (diagram::signalAspectFor(rig.layout.signals[size_t(kSignal)].type,
                                                                             rig.layout.signals[size_t(kSignal)].inverted != 0,
                                                                             diagram::ShownHp1)));

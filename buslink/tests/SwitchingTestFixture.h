@@ -9,6 +9,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/LayoutOutputs.h"
+#include "buslinktest/LinkAccess.h"
 
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
@@ -126,9 +127,9 @@ protected:
     SwitchingFixture()
         : bus(clock)
         , evaluator(
-              layout, indexTable, clock, evalSettings, BusEvaluator::Hosts { &bus, &drawer, &desk, nullptr, nullptr })
+              interlocking, indexTable, clock, evalSettings, BusEvaluator::Hosts { &bus, &drawer, &desk, nullptr, nullptr })
         , switchBus(bus, evaluator)
-        , outputs(SwitchingContext { layout, indexTable, clock, settings, switchBus, drawer, desk, host })
+        , outputs(SwitchingContext { interlocking, indexTable, clock, settings, switchBus, drawer, desk, host })
     {
         evaluator.setSwitching(&outputs);
     }
@@ -208,6 +209,7 @@ protected:
 
     platform::FakeClock clock { 10000 };
     diagram::Layout layout;
+    Interlocking interlocking = InterlockingTestAccess::make(layout);
     AddressIndex indexTable;
     SwitchingSettings settings;
     EvaluationSettings evalSettings;

@@ -97,16 +97,17 @@ int FindBlockByShortName(const diagram::Layout &layout, const std::string &short
     return 0;
 }
 
-bool RequestBlockManually(diagram::Layout &layout, int block, const std::string &loco, bool notify,
+bool RequestBlockManually(buslink::Interlocking &interlocking, int block, const std::string &loco, bool notify,
                           bool occupiedAllowed, BlockRequestHost &host, buslink::GateAnswer *refusal)
 {
+    diagram::Layout &layout = interlocking.layout();
     diagram::Block *b = blockAt(layout, block);
     if (!b || loco.empty())
         return false;
 
     bool requested = false;
     if (const buslink::GateAnswer answer =
-            buslink::Interlocking(layout).requestBlockFor(block, loco, occupiedAllowed, false, true, &requested);
+            interlocking.requestBlockFor(block, loco, occupiedAllowed, false, true, &requested);
         !answer.allowed()) {
         if (refusal)
             *refusal = answer;
@@ -127,8 +128,9 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     return true;
 }
 
-buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host)
+buslink::GateAnswer ReleaseBlockManually(buslink::Interlocking &interlocking, int block, bool notify, BlockRequestHost &host)
 {
+    diagram::Layout &layout = interlocking.layout();
     diagram::Block *b = blockAt(layout, block);
     if (!b)
         return {};
@@ -137,7 +139,7 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
     // and a route's block is the route's until the route is released: clearing its holder
     // would let another route be set over it.
     buslink::BlockRelease released;
-    if (const buslink::GateAnswer answer = buslink::Interlocking(layout).releaseBlockByRequest(block, &released);
+    if (const buslink::GateAnswer answer = interlocking.releaseBlockByRequest(block, &released);
         !answer.allowed())
         return answer;
 
@@ -160,8 +162,9 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
     return {};
 }
 
-void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const std::function<std::string(int)> &uiText)
+void ResetBlockRequests(buslink::Interlocking &interlocking, BlockRequestHost &host, const std::function<std::string(int)> &uiText)
 {
+    diagram::Layout &layout = interlocking.layout();
     const int last = std::min<int>(diagram::BlockCount, int(layout.blocks.size()) - 1);
     for (int n = 1; n <= last; ++n) {
         diagram::Block &b = layout.blocks[size_t(n)];
@@ -171,17 +174,18 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const s
         // A route still being taken back has lost the block: nothing hands it back to it. So has
         // every other route that held it (routes of one loco share blocks; the block names only
         // one of them); after the reset of every route none is being set.
-        const buslink::BlockRelease r = buslink::Interlocking(layout).resetRequest(n);
+        const buslink::BlockRelease r = interlocking.resetRequest(n);
         host.drawBlock(n, r.occupied ? BlockColour::Occupied : BlockColour::Free);
         if (r.byRequest)
             host.writeOperationLog(buslink::requestEndedText(uiText, n, r.holder, buslink::RequestEnd::Reset));
     }
 }
 
-BlockRequestResult HandleBlockRequestWindow(diagram::Layout &layout, int mode, const BlockRequestInput &input,
+BlockRequestResult HandleBlockRequestWindow(buslink::Interlocking &interlocking, int mode, const BlockRequestInput &input,
                                             const LocoNameList &locos, const common::LanguageTexts &texts,
                                             BlockRequestHost &host)
 {
+    diagram::Layout &layout = interlocking.layout();
     BlockRequestResult result;
     if (mode != kBlockRequestButton && mode != kBlockReleaseButton)
         return result;
@@ -217,9 +221,9 @@ BlockRequestResult HandleBlockRequestWindow(diagram::Layout &layout, int mode, c
             return refuse(texts.uiText(243), kBlockLocoGadget);
         if (!locos.CheckLocoInList(input.loco))
             return refuse(texts.uiText(233) + ":  " + input.loco + "   " + texts.uiText(241), kBlockLocoGadget);
-        result.changed = RequestBlockManually(layout, block, input.loco, true, input.occupiedAllowed, host, &answer);
+        result.changed = RequestBlockManually(interlocking, block, input.loco, true, input.occupiedAllowed, host, &answer);
     } else {
-        answer = ReleaseBlockManually(layout, block, true, host);
+        answer = ReleaseBlockManually(interlocking, block, true, host);
     }
     if (!answer.allowed()) {
         // The interlocking's refusal of either button: told in the window and in the operation

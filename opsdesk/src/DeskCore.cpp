@@ -256,6 +256,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_dataFolder(std::move(dataFolder)),
       m_texts("opsdesk"),
       m_layout(std::make_unique<diagram::Layout>()),
+      m_interlocking(*m_layout),
       m_link(clock, std::move(portFactory), [this](int port) { return comDevice(port); }),
       m_log(clock, [this](int n) { return m_texts.uiText(n); }),
       m_locos([this](int n) { return m_texts.uiText(n); }, m_logSink),
@@ -286,13 +287,13 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_access = std::make_unique<buslink::BusLinkAccess>(m_link);
     m_hosts = std::make_unique<LayoutHosts>(*this);
     m_evaluator = std::make_unique<buslink::BusEvaluator>(
-        *m_layout, m_index, clock, m_evalSettings,
+        m_interlocking, m_index, clock, m_evalSettings,
         buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), &m_deskLocos->evaluationLocos(), nullptr});
     m_switchBus = std::make_unique<buslink::EvaluatedSwitchBus>(*m_access, *m_evaluator);
     m_outputs = std::make_unique<buslink::LayoutOutputs>(buslink::SwitchingContext{
-        *m_layout, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
+        m_interlocking, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
     m_routes = std::make_unique<buslink::RouteRunner>(buslink::RouteContext{
-        *m_layout, clock, *m_access, *m_hosts, *m_outputs, *m_hosts, m_routeTrace});
+        m_interlocking, clock, *m_access, *m_hosts, *m_outputs, *m_hosts, m_routeTrace});
     m_outputs->setRelease(m_routes.get());
     m_evaluator->setSwitching(m_outputs.get());
     m_link.setEvaluator(m_evaluator.get());
@@ -494,7 +495,7 @@ std::vector<std::string> DeskCore::readOperatingState()
         return {};
     auto snapshot = buslink::ReadOperatingState(diagramPath, autoloadStateSwitches());
     common::CollectingLog log;
-    buslink::applyOperatingState(snapshot, *m_layout, *m_hosts, log);
+    buslink::applyOperatingState(snapshot, m_interlocking, *m_hosts, log);
     m_routes->layoutLoaded();
     // A route set for a loco came back without the run that was to release it: said once
     // the windows are back (resumedRunLines).
@@ -520,7 +521,7 @@ void DeskCore::takeStationImage()
     const LinkBusValues bus(m_link.image());
     const diagram::ShownStateRules rules{m_evalSettings.rmAus, m_evalSettings.drehen, true, true};
     const diagram::ShownStates shown = diagram::shownStatesFromBus(*m_layout, bus, rules);
-    buslink::Interlocking(*m_layout).takeStationImage(shown);
+    m_interlocking.takeStationImage(shown);
     // A turntable is asked for its position once: the query is queued, put in the image and
     // echo-locked.
     for (int t : shown.turntableQueries) {
@@ -769,7 +770,7 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::ResetRoutes:
         m_routes->executeRouteCommand(buslink::RouteCommand::ResetAll, c.a1, c.a2, c.a4, c.s1, c.ctrl);
-        ResetBlockRequests(*m_layout, *m_hosts, [this](int n) { return texts().uiText(n); });
+        ResetBlockRequests(m_interlocking, *m_hosts, [this](int n) { return texts().uiText(n); });
         break;
     case cmd::ReleaseRoute:
         m_routes->executeRouteCommand(buslink::RouteCommand::Release, c.a1, c.a2, c.a4, c.s1, c.ctrl);
@@ -812,7 +813,7 @@ void DeskCore::execute(const WorkerCommand &c)
     }
     case cmd::BlockRequestButton: {
         BlockRequestInput input{c.a2, c.s1, c.s2, c.a3 != 0};
-        auto result = HandleBlockRequestWindow(*m_layout, c.a1, input, *m_hosts, m_texts, *m_hosts);
+        auto result = HandleBlockRequestWindow(m_interlocking, c.a1, input, *m_hosts, m_texts, *m_hosts);
         if (result.refused && m_gui)
             m_gui->blockRequestRefused(result.title, result.text, result.focusGadget);
         else if (result.block > 0)

@@ -161,7 +161,7 @@ void DeskLocos::acknowledgeRefusal(int route)
 {
     auto &routes = m_core.layout().routes;
     if (route >= 1 && size_t(route) < routes.size())
-        buslink::Interlocking(m_core.layout()).acknowledgeRefusal(routes[size_t(route)]);
+        m_core.interlocking().acknowledgeRefusal(routes[size_t(route)]);
 }
 
 int DeskLocos::routeTargetBlock(int route) const

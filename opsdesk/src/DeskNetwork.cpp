@@ -114,13 +114,13 @@ bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
     // or another requester holds by hand does not change hands.
     buslink::GateAnswer answer;
     if (state < 2) {
-        answer = ReleaseBlockManually(layout, block, false, m_core.blockRequestHost());
+        answer = ReleaseBlockManually(m_core.interlocking(), block, false, m_core.blockRequestHost());
     } else {
         answer = buslink::InterlockingGate(layout).mayBlockChangeHands(block, text, true);
         const diagram::Block &b = layout.blocks[size_t(block)];
         const bool held = b.state >= 2 && b.state <= 5 && b.requestLoco == text;
         if (answer.allowed() && !held)
-            RequestBlockManually(layout, block, text, false, true, m_core.blockRequestHost());
+            RequestBlockManually(m_core.interlocking(), block, text, false, true, m_core.blockRequestHost());
     }
     if (answer.allowed())
         return true;
@@ -131,7 +131,7 @@ bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
 void DeskNetwork::requestBlock(int block, const std::string &loco)
 {
     if (m_core.locos().CheckLocoInList(loco))
-        RequestBlockManually(m_core.layout(), block, loco, true, m_core.occupiedRequestAllowed.load(),
+        RequestBlockManually(m_core.interlocking(), block, loco, true, m_core.occupiedRequestAllowed.load(),
                              m_core.blockRequestHost());
 }
 
@@ -141,7 +141,7 @@ bool DeskNetwork::releaseBlock(int block, const std::string & /*loco*/)
         return false;
     // A release by hand, as at the desk's own block request window: whoever holds the block,
     // unless the interlocking keeps it (a route's block); its reason in the desk's language.
-    const buslink::GateAnswer answer = ReleaseBlockManually(m_core.layout(), block, true, m_core.blockRequestHost());
+    const buslink::GateAnswer answer = ReleaseBlockManually(m_core.interlocking(), block, true, m_core.blockRequestHost());
     if (answer.allowed())
         return true;
     logRefusal(answer);

@@ -18,7 +18,7 @@ DeskObjects::DeskObjects(DeskCore &core) : m_core(core)
 
 DeskObjects::~DeskObjects() = default;
 
-diagram::Layout &DeskObjects::layout() { return m_core.layout(); }
+buslink::Interlocking &DeskObjects::interlocking() { return m_core.interlocking(); }
 
 int DeskObjects::busValue(int line, int address) const { return m_core.link().image().get(line, address); }
 

@@ -72,6 +72,7 @@ protected:
     }
 
     diagram::Layout layout;
+    buslink::Interlocking interlocking = buslink::InterlockingTestAccess::make(layout);
     common::LanguageTexts texts;
     common::GeneralPreferences prefs;
     RecordingHost host;
@@ -161,7 +162,7 @@ TEST_F(BlockInfoTest, ShortNameLookupIsExactAndTakesTheFirstBlock)
 TEST_F(BlockInfoTest, RequestOfAFreeBlockMarksItRequestedAndTellsEveryone)
 {
     host.watched = 7;
-    EXPECT_TRUE(RequestBlockManually(layout, 7, "BR 218", true, false, host));
+    EXPECT_TRUE(RequestBlockManually(interlocking, 7, "BR 218", true, false, host));
     EXPECT_EQ(layout.blocks[7].state, 2);
     EXPECT_EQ(layout.blocks[7].requestLoco, "BR 218");
     ASSERT_EQ(host.draws.size(), 1u);
@@ -176,14 +177,14 @@ TEST_F(BlockInfoTest, RequestOfAnOccupiedBlockNeedsTheTick)
 {
     kvtest::held(layout.blocks[7].state) = 1;
     host.watched = 7;
-    EXPECT_FALSE(RequestBlockManually(layout, 7, "BR 218", true, false, host));
+    EXPECT_FALSE(RequestBlockManually(interlocking, 7, "BR 218", true, false, host));
     EXPECT_EQ(layout.blocks[7].state, 1);
     EXPECT_EQ(layout.blocks[7].requestLoco, "");
     EXPECT_TRUE(host.draws.empty());
     EXPECT_TRUE(host.net.empty());
     EXPECT_TRUE(host.objectLog.empty());
 
-    EXPECT_TRUE(RequestBlockManually(layout, 7, "BR 218", true, true, host));
+    EXPECT_TRUE(RequestBlockManually(interlocking, 7, "BR 218", true, true, host));
     EXPECT_EQ(layout.blocks[7].state, 3);
     EXPECT_EQ(layout.blocks[7].requestLoco, "BR 218");
     EXPECT_EQ(host.draws.at(0), std::make_pair(7, BlockColour::Occupied));
@@ -196,15 +197,15 @@ TEST_F(BlockInfoTest, RequestIsRefusedSilentlyForHeldBlocksBadNumbersAndNoLoco)
     for (int state : {2, 3, 4, 5}) {
         kvtest::held(layout.blocks[7].state) = int8_t(state);
         kvtest::held(layout.blocks[7].requestLoco) = "V 100";
-        EXPECT_FALSE(RequestBlockManually(layout, 7, "BR 218", true, true, host)) << state;
+        EXPECT_FALSE(RequestBlockManually(interlocking, 7, "BR 218", true, true, host)) << state;
         EXPECT_EQ(layout.blocks[7].state, state);
         EXPECT_EQ(layout.blocks[7].requestLoco, "V 100");
     }
     kvtest::held(layout.blocks[7].state) = 0;
-    EXPECT_FALSE(RequestBlockManually(layout, 7, "", true, true, host));
-    EXPECT_FALSE(RequestBlockManually(layout, 0, "BR 218", true, true, host));
-    EXPECT_FALSE(RequestBlockManually(layout, diagram::BlockCount + 1, "BR 218", true, true, host));
-    EXPECT_FALSE(RequestBlockManually(layout, -3, "BR 218", true, true, host));
+    EXPECT_FALSE(RequestBlockManually(interlocking, 7, "", true, true, host));
+    EXPECT_FALSE(RequestBlockManually(interlocking, 0, "BR 218", true, true, host));
+    EXPECT_FALSE(RequestBlockManually(interlocking, diagram::BlockCount + 1, "BR 218", true, true, host));
+    EXPECT_FALSE(RequestBlockManually(interlocking, -3, "BR 218", true, true, host));
     EXPECT_EQ(layout.blocks[7].state, 0);
     EXPECT_TRUE(host.draws.empty());
     EXPECT_TRUE(host.net.empty());
@@ -213,7 +214,7 @@ TEST_F(BlockInfoTest, RequestIsRefusedSilentlyForHeldBlocksBadNumbersAndNoLoco)
 TEST_F(BlockInfoTest, RequestWithoutNotifyOrWatchingReachesNeitherClientsNorObjectLog)
 {
     host.watched = 8;
-    EXPECT_TRUE(RequestBlockManually(layout, 7, "BR 218", false, false, host));
+    EXPECT_TRUE(RequestBlockManually(interlocking, 7, "BR 218", false, false, host));
     EXPECT_EQ(host.draws.size(), 1u);
     EXPECT_TRUE(host.net.empty());
     EXPECT_TRUE(host.objectLog.empty());
@@ -241,7 +242,7 @@ TEST_F(BlockInfoTest, ReleaseByStateWhateverLocoRequested)
         kvtest::held(b.state) = int8_t(c.before);
         kvtest::held(b.requestLoco) = "V 100";
         kvtest::held(b.route) = 4;
-        ReleaseBlockManually(layout, 7, true, h);
+        ReleaseBlockManually(interlocking, 7, true, h);
         EXPECT_EQ(b.state, c.after) << c.before;
         EXPECT_EQ(b.requestLoco, "") << c.before;
         EXPECT_EQ(b.route, 0) << c.before; // released: no route holds it
@@ -265,7 +266,7 @@ TEST_F(BlockInfoTest, ReleaseLeavesAReservationOfARouteCheckAlone)
         kvtest::held(b.state) = int8_t(state);
         kvtest::held(b.requestLoco) = "V 100";
         kvtest::held(b.route) = 4;
-        ReleaseBlockManually(layout, 7, true, h);
+        ReleaseBlockManually(interlocking, 7, true, h);
         EXPECT_EQ(b.state, state);
         EXPECT_EQ(b.requestLoco, "V 100");
         EXPECT_EQ(b.route, 4);
@@ -280,7 +281,7 @@ TEST_F(BlockInfoTest, ReleaseOfRequestedAndOccupiedLeavesTheRequesterAsOccupant)
     kvtest::held(b.state) = 3;
     kvtest::held(b.requestLoco) = "BR 218";
     b.occupantLoco = "old";
-    ReleaseBlockManually(layout, 7, false, host);
+    ReleaseBlockManually(interlocking, 7, false, host);
     EXPECT_EQ(b.state, 1);
     EXPECT_EQ(b.occupantLoco, "BR 218");
     EXPECT_TRUE(host.net.empty());
@@ -288,8 +289,8 @@ TEST_F(BlockInfoTest, ReleaseOfRequestedAndOccupiedLeavesTheRequesterAsOccupant)
 
 TEST_F(BlockInfoTest, ReleaseOutsideTheTableDoesNothing)
 {
-    ReleaseBlockManually(layout, 0, true, host);
-    ReleaseBlockManually(layout, diagram::BlockCount + 1, true, host);
+    ReleaseBlockManually(interlocking, 0, true, host);
+    ReleaseBlockManually(interlocking, diagram::BlockCount + 1, true, host);
     EXPECT_TRUE(host.draws.empty());
     EXPECT_TRUE(host.net.empty());
 }
@@ -303,11 +304,11 @@ TEST_F(BlockInfoTest, ResetLogsTheRequestsByHandItEnds)
     texts.UiTexts[119] = "Reset all routes and block requests";
     texts.ExtraTexts[844 - common::kExtraTextFirst] = "request of loco";
     kvtest::held(layout.blocks[4].state) = 1;
-    ASSERT_TRUE(RequestBlockManually(layout, 3, "V200", false, false, host));
-    ASSERT_TRUE(RequestBlockManually(layout, 4, "E10", false, true, host));
+    ASSERT_TRUE(RequestBlockManually(interlocking, 3, "V200", false, false, host));
+    ASSERT_TRUE(RequestBlockManually(interlocking, 4, "E10", false, true, host));
     buslink::InterlockingTestAccess(layout).reserveBlock(layout.blocks[5], 2, "BR01", 2, false);
     host.operationLog.clear();
-    ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
+    ResetBlockRequests(interlocking, host, [&](int n) { return texts.uiText(n); });
     EXPECT_EQ(layout.blocks[3].state, 0);
     EXPECT_EQ(layout.blocks[4].state, 1);
     EXPECT_EQ(layout.blocks[5].state, 0);
@@ -324,7 +325,7 @@ TEST_F(BlockInfoTest, ResetReleasesRequestedBlocksOnly)
         kvtest::held(layout.blocks[size_t(10 + i)].requestLoco) = "L" + std::to_string(i);
     }
     kvtest::held(layout.blocks[diagram::BlockCount].state) = 2;
-    ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
+    ResetBlockRequests(interlocking, host, [&](int n) { return texts.uiText(n); });
 
     EXPECT_EQ(layout.blocks[12].state, 0);
     EXPECT_EQ(layout.blocks[12].requestLoco, "");
@@ -348,7 +349,7 @@ TEST_F(BlockInfoTest, WindowRequestFindsTheBlockByShortNameWhenTheNumberIsNoBloc
 {
     for (int number : {0, diagram::BlockCount + 1, 999}) {
         kvtest::held(layout.blocks[7].state) = 0;
-        auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {number, "W12", "BR 218", false}, locos, texts,
+        auto r = HandleBlockRequestWindow(interlocking, kBlockRequestButton, {number, "W12", "BR 218", false}, locos, texts,
                                           host);
         EXPECT_FALSE(r.refused) << number;
         EXPECT_EQ(r.block, 7);
@@ -378,7 +379,7 @@ TEST_F(BlockInfoTest, WindowRefusals)
     for (const auto &c : cases) {
         kvtest::held(layout.blocks[7].state) = 2;
         kvtest::held(layout.blocks[7].requestLoco) = "V 100";
-        auto r = HandleBlockRequestWindow(layout, c.mode, c.input, locos, texts, host);
+        auto r = HandleBlockRequestWindow(interlocking, c.mode, c.input, locos, texts, host);
         EXPECT_TRUE(r.refused) << c.text;
         EXPECT_EQ(r.title, "Blockanforderung");
         EXPECT_EQ(r.text, c.text);
@@ -404,7 +405,7 @@ TEST_F(BlockInfoTest, WindowReleaseOfARoutesBlockIsRefusedAndTold)
     kvtest::held(b.state) = 2;
     kvtest::held(b.requestLoco) = "V 100";
     kvtest::held(b.route) = 4;
-    auto r = HandleBlockRequestWindow(layout, kBlockReleaseButton, {7, "", "", false}, locos, texts, host);
+    auto r = HandleBlockRequestWindow(interlocking, kBlockReleaseButton, {7, "", "", false}, locos, texts, host);
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.title, "Blockanforderung");
     EXPECT_EQ(r.text, "Block 007 gehört der Fahrstraße 004 (V 100)");
@@ -441,7 +442,7 @@ TEST_F(BlockInfoTest, WindowRequestTheGateRefusesIsTold)
         kvtest::held(b.requestLoco) = "V 100";
         kvtest::held(b.route) = c.routeState ? 4 : 0;
         kvtest::held(layout.routes[4].state) = int8_t(c.routeState);
-        auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", true}, locos, texts, host);
+        auto r = HandleBlockRequestWindow(interlocking, kBlockRequestButton, {7, "", "BR 218", true}, locos, texts, host);
         EXPECT_TRUE(r.refused) << c.text;
         EXPECT_EQ(r.title, "Blockanforderung");
         EXPECT_EQ(r.text, c.text);
@@ -457,7 +458,7 @@ TEST_F(BlockInfoTest, WindowRequestTheGateRefusesIsTold)
 TEST_F(BlockInfoTest, WindowRequestWithoutALocoListKnowsNoLoco)
 {
     LocoNameList none;
-    auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", false}, none, texts, host);
+    auto r = HandleBlockRequestWindow(interlocking, kBlockRequestButton, {7, "", "BR 218", false}, none, texts, host);
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.focusGadget, kBlockLocoGadget);
     EXPECT_EQ(layout.blocks[7].state, 0);
@@ -466,13 +467,13 @@ TEST_F(BlockInfoTest, WindowRequestWithoutALocoListKnowsNoLoco)
 TEST_F(BlockInfoTest, WindowRequestOfAnOccupiedBlockWithoutTickDoesNothingAndSaysNothing)
 {
     kvtest::held(layout.blocks[7].state) = 1;
-    auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", false}, locos, texts, host);
+    auto r = HandleBlockRequestWindow(interlocking, kBlockRequestButton, {7, "", "BR 218", false}, locos, texts, host);
     EXPECT_FALSE(r.refused);
     EXPECT_FALSE(r.changed);
     EXPECT_EQ(layout.blocks[7].state, 1);
     EXPECT_TRUE(host.draws.empty());
 
-    r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", true}, locos, texts, host);
+    r = HandleBlockRequestWindow(interlocking, kBlockRequestButton, {7, "", "BR 218", true}, locos, texts, host);
     EXPECT_TRUE(r.changed);
     EXPECT_EQ(layout.blocks[7].state, 3);
 }
@@ -481,7 +482,7 @@ TEST_F(BlockInfoTest, WindowReleaseIgnoresWhichLocoHoldsTheBlock)
 {
     kvtest::held(layout.blocks[7].state) = 3;
     kvtest::held(layout.blocks[7].requestLoco) = "V 100";
-    auto r = HandleBlockRequestWindow(layout, kBlockReleaseButton, {7, "", "BR 218", false}, locos, texts, host);
+    auto r = HandleBlockRequestWindow(interlocking, kBlockReleaseButton, {7, "", "BR 218", false}, locos, texts, host);
     EXPECT_FALSE(r.refused);
     EXPECT_EQ(r.block, 7);
     EXPECT_EQ(layout.blocks[7].state, 1);
@@ -492,7 +493,7 @@ TEST_F(BlockInfoTest, WindowReleaseIgnoresWhichLocoHoldsTheBlock)
 TEST_F(BlockInfoTest, OtherWindowModesChangeNothing)
 {
     for (int mode : {0, kBlockCloseButton, 4}) {
-        auto r = HandleBlockRequestWindow(layout, mode, {0, "", "", false}, locos, texts, host);
+        auto r = HandleBlockRequestWindow(interlocking, mode, {0, "", "", false}, locos, texts, host);
         EXPECT_FALSE(r.refused);
         EXPECT_EQ(r.block, 0);
     }

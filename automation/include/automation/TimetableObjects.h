@@ -2,6 +2,7 @@
 
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableRunner.h"
+#include "buslink/Interlocking.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/ObjectWords.h"
 #include "platform/Clock.h"
@@ -27,7 +28,9 @@ struct LocoEntry;
 class ObjectCommandHost {
 public:
     virtual ~ObjectCommandHost() = default;
-    virtual diagram::Layout &layout() = 0;
+    // The layout's interlocking, which every change of a block, route, hold or signal asks.
+    virtual buslink::Interlocking &interlocking() = 0;
+    diagram::Layout &layout() { return interlocking().layout(); }
     virtual int busValue(int line, int address) const = 0;
     // A timetable write of a whole byte: queued with origin 2, the sequence and line,
     // evaluated, stored and echo-locked, where the interlocking gate lets who change the

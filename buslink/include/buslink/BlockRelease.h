@@ -42,8 +42,8 @@ std::string requestEndedHead(const std::function<std::string(int)> &uiText, int 
 // reservation is the one given, that reservation asked to be released when free, and its
 // train was seen in the block during it. A request by hand or by the timetable that ended so
 // is logged through log (with uiText).
-BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
-                                        SwitchingServices &holders, const std::function<std::string(int)> &uiText,
-                                        const std::function<void(const std::string &)> &log);
+BlockRelease releaseFreedBlock(Interlocking &interlocking, int block, uint32_t reservation, ObjectDrawer &drawer,
+                               SwitchingServices &holders, const std::function<std::string(int)> &uiText,
+                               const std::function<void(const std::string &)> &log);
 
 } // namespace buslink

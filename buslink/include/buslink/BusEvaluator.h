@@ -3,6 +3,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BlockRelease.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslink/Interlocking.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/LinkHosts.h"
 #include "buslink/TractionSets.h"
@@ -67,7 +68,7 @@ public:
     };
 
     // bus must be given; missing neighbours are replaced by ones that do nothing.
-    BusEvaluator(diagram::Layout &layout, AddressIndex &index, platform::Clock &clock,
+    BusEvaluator(Interlocking &interlocking, AddressIndex &index, platform::Clock &clock,
                  const EvaluationSettings &settings, Hosts hosts);
 
     void setSwitching(SwitchingServices *switching);
@@ -211,6 +212,7 @@ private:
         return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
     }
 
+    Interlocking &m_interlocking;
     diagram::Layout &m_layout;
     AddressIndex &m_index;
     platform::Clock &m_clock;

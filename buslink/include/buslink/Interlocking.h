@@ -33,6 +33,10 @@
 // The route runner's state machine (request, set, take back and release a route; its check
 // reserving blocks and holding objects, its guards, its release handing blocks on) is the
 // other part of the owner: it alone reaches the private steps below.
+namespace opsdesk {
+class DeskCore;
+}
+
 namespace buslink {
 
 struct BlockRelease {
@@ -45,9 +49,15 @@ struct BlockRelease {
 
 class Interlocking {
 public:
-    explicit Interlocking(diagram::Layout &layout) : m_layout(layout) {}
+    // One per layout: the desk's core makes it with the layout and hands it to everyone who
+    // asks for a change (the route runner, the switching, the evaluation, the timetable, the
+    // requests by hand, the operating state); a second one would be a second owner.
+    Interlocking(const Interlocking &) = delete;
+    Interlocking &operator=(const Interlocking &) = delete;
 
+    // The layout it guards. Its protected fields stay read-only through it (diagram::Held).
     const diagram::Layout &layout() const { return m_layout; }
+    diagram::Layout &layout() { return m_layout; }
 
     // --- Blocks -------------------------------------------------------------------------
     // A request by hand, over the network or by the timetable for holder (no route): a free
@@ -164,6 +174,10 @@ public:
     void restoreRoute(diagram::Route &route, int state, int requestedFlag);
 
 private:
+    // The desk's core makes the one of its layout; the tests' rigs and the benches make theirs.
+    friend class ::opsdesk::DeskCore;
+    explicit Interlocking(diagram::Layout &layout) : m_layout(layout) {}
+
     // The route runner's state machine: the only one to change a route's state and what it holds.
     friend class RouteRunner;
     friend struct InterlockingTestAccess;

@@ -41,7 +41,7 @@ public:
         , signals(context)
         , buttons(context)
         , m_release(release)
-        , m_layout(context.layout)
+        , m_layout(context.layout())
         , m_index(context.index)
         , m_bus(context.bus)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buslink/Interlocking.h"
 #include "common/AtomicFile.h"
 #include "common/Log.h"
 #include "diagram/Layout.h"
@@ -105,6 +106,6 @@ OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const 
 // line, a line naming an object the layout no longer has, or a value out of range, is
 // skipped with a log line naming file and line. Restored objects are not redrawn here.
 void applyOperatingState(
-    const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host, common::LogSink &log);
+    const OperatingStateSnapshot &snapshot, Interlocking &interlocking, OperatingStateHost &host, common::LogSink &log);
 
 } // namespace buslink

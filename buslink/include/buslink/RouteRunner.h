@@ -86,7 +86,8 @@ struct RouteCondition {
 
 // Everything the route logic works on. The referenced objects outlive the runner.
 struct RouteContext {
-    diagram::Layout &layout;
+    Interlocking &interlocking; // the owner of the layout's protected state
+    diagram::Layout &layout() const { return interlocking.layout(); }
     platform::Clock &clock;
     BusAccess &bus;
     ObjectDrawer &drawer;
@@ -187,11 +188,11 @@ public:
     bool holdsItsObjects(int route) const;
     int routeState(int route) const
     {
-        return route >= 1 && route < diagram::RouteEntries ? m_ctx.layout.routes[size_t(route)].state : 0;
+        return route >= 1 && route < diagram::RouteEntries ? m_ctx.layout().routes[size_t(route)].state : 0;
     }
-    InterlockingGate gate() const { return InterlockingGate(m_ctx.layout); }
+    InterlockingGate gate() const { return InterlockingGate(m_ctx.layout()); }
     // Every change of a route, block, hold or aspect is asked of the interlocking.
-    Interlocking interlocking() const { return Interlocking(m_ctx.layout); }
+    Interlocking &interlocking() const { return m_ctx.interlocking; }
 
 private:
     diagram::Route *routeAt(int route);

@@ -3,6 +3,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BusTables.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslink/Interlocking.h"
 #include "buslink/InterlockingGate.h"
 
 #include "common/Val.h"
@@ -75,7 +76,8 @@ struct SwitchingSettings {
 
 // Everything the switching classes share. The referenced objects outlive them.
 struct SwitchingContext {
-    diagram::Layout &layout;
+    Interlocking &interlocking; // the owner of the layout's protected state
+    diagram::Layout &layout() const { return interlocking.layout(); }
     const AddressIndex &index;
     platform::Clock &clock;
     const SwitchingSettings &settings;

@@ -5,6 +5,7 @@
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
 #include "common/Val.h"
+#include "buslink/Interlocking.h"
 #include "buslink/InterlockingGate.h"
 #include "diagram/Layout.h"
 
@@ -85,17 +86,17 @@ int FindBlockByShortName(const diagram::Layout &layout, const std::string &short
 // box ticked). True when the state changed. With notify the network clients hear of it. A
 // block the interlocking gate keeps from the loco stays as it is; refusal, when given, gets
 // the gate's answer.
-bool RequestBlockManually(diagram::Layout &layout, int block, const std::string &loco, bool notify,
+bool RequestBlockManually(buslink::Interlocking &interlocking, int block, const std::string &loco, bool notify,
                           bool occupiedAllowed, BlockRequestHost &host, buslink::GateAnswer *refusal = nullptr);
 
 // Releases a manual request whatever loco made it. A block outside 1..BlockCount is left
 // alone. A block a route holds is refused by the interlocking gate: the answer says why.
-buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host);
+buslink::GateAnswer ReleaseBlockManually(buslink::Interlocking &interlocking, int block, bool notify, BlockRequestHost &host);
 
 // Releases every request at once (after all routes were reset): requested blocks become
 // free, requested and occupied ones occupied by their requesting loco. A request made by hand
 // or by the timetable is logged as reset (in the texts of uiText).
-void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const std::function<std::string(int)> &uiText);
+void ResetBlockRequests(buslink::Interlocking &interlocking, BlockRequestHost &host, const std::function<std::string(int)> &uiText);
 
 // The block request window's fields when one of its buttons was pressed.
 struct BlockRequestInput {
@@ -118,7 +119,7 @@ struct BlockRequestResult {
 
 // Request (kBlockRequestButton) or release (kBlockReleaseButton) as the window's buttons
 // ask for it. Other modes do nothing.
-BlockRequestResult HandleBlockRequestWindow(diagram::Layout &layout, int mode, const BlockRequestInput &input,
+BlockRequestResult HandleBlockRequestWindow(buslink::Interlocking &interlocking, int mode, const BlockRequestInput &input,
                                             const LocoNameList &locos, const common::LanguageTexts &texts,
                                             BlockRequestHost &host);
 

@@ -5,6 +5,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/BusLink.h"
+#include "buslink/Interlocking.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/OperatingState.h"
 #include "buslink/RouteRunner.h"
@@ -110,6 +111,8 @@ public:
     // the next port-icon tick (any thread).
     void showPortStateAgain() { m_portStateAgain.store(true); }
     diagram::Layout &layout() { return *m_layout; }
+    // The one interlocking of the layout: every change of a route, block, hold or signal asks it.
+    buslink::Interlocking &interlocking() { return m_interlocking; }
     buslink::BusLink &link() { return m_link; }
     OperationLog &log() { return m_log; }
     CommandQueue &queue() { return m_queue; }
@@ -301,6 +304,8 @@ private:
     DeskPreferences m_desk;
     common::LanguageTexts m_texts;
     std::unique_ptr<diagram::Layout> m_layout;
+    // A reopen reads into the same layout object, so its interlocking stays the one.
+    buslink::Interlocking m_interlocking;
     buslink::BusLink m_link;
     OperationLog m_log;
     // The operation log for the code that reports to a log sink.

@@ -20,7 +20,7 @@ public:
     automation::TimetableObjects &commands() { return *m_commands; }
 
     // ---- ObjectCommandHost
-    diagram::Layout &layout() override;
+    buslink::Interlocking &interlocking() override;
     int busValue(int line, int address) const override;
     buslink::GateAnswer timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
                                           const buslink::GateRequester &who) override;

@@ -15,6 +15,9 @@ struct BusLinkTestAccess {
 
 // The interlocking's own steps of a block (a route's reservation, a request, a release).
 struct InterlockingTestAccess {
+    // The interlocking of a test's own layout (the rigs stand in for the desk's core).
+    static Interlocking make(diagram::Layout &layout) { return Interlocking(layout); }
+
     explicit InterlockingTestAccess(diagram::Layout &layout) : m_interlocking(layout) {}
     void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree)
     {
