@@ -1697,9 +1697,10 @@ static void callingRoutes(diagram::Layout &l)
                                 common::NullLog::instance(), diagram::RouteTimeUnit::Milliseconds);
 }
 
-TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
+// The run of one seed: an even seed's interface loses writes now and then.
+static void randomRouteRun(unsigned long defaultSeed)
 {
-    const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
+    const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", defaultSeed);
     // The whole default run, with the floors of what it must meet, in the optimized build (CI
     // runs this executable there too); the sanitized build runs the same seed's first 40,000
     // steps for memory and undefined-behaviour faults.
@@ -1780,11 +1781,35 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // The last write of a byte the interface lost, until the bus takes the byte again: what the
     // desk sent, which the watches of its decisions judge.
     std::map<std::pair<int, int>, int> lostWrites;
+    // With losses the link polls, and a page it asked for before a change may still be on its
+    // way: the link learns the change by reading it after that page, never before it (a byte
+    // handed over directly would be taken back by the older page: a stop or a free block the
+    // station no longer shows). Without losses the run hands the change over directly.
+    bool losses = false;
+    auto takenByReading = [&](int address, int value) {
+        for (int pass = 0; losses && pass < 20 && rig.link.image().get(1, address) != (value & 0xFF); ++pass)
+            rig.link.PollSerialPorts();
+        return rig.link.image().get(1, address) == (value & 0xFF);
+    };
     auto fromOutside = [&](int address, int value) {
         lostWrites.erase({1, address});
         rig.bus.bytes[1][size_t(address)] = uint8_t(value);
         station[1][size_t(address)] = uint8_t(value);
-        rig.link.evaluateAndStore(1, address, value);
+        if (!takenByReading(address, value))
+            rig.link.evaluateAndStore(1, address, value);
+    };
+    // A train enters or leaves a block (its detector's byte changes at the station).
+    auto occupyInRun = [&](int block, bool on, const std::string &detected) {
+        const int address = block <= 8 ? 10 : 11;
+        const int mask = 1 << (block <= 8 ? block - 1 : block - 9);
+        const int value = on ? rig.link.image().get(1, address) | mask : rig.link.image().get(1, address) & ~mask;
+        if (losses) {
+            rig.layout.blocks[size_t(block)].detectedLoco = on ? detected : std::string();
+            rig.bus.bytes[1][size_t(address)] = uint8_t(value);
+            if (takenByReading(address, value))
+                return;
+        }
+        occupyQuickly(rig, block, on, detected);
     };
     // The turntable (route 5 turns it) reports standing at the position it was sent to, as a
     // real one does once it has turned: a route waits for that before it goes on.
@@ -1842,13 +1867,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         return it != lostWrites.end() ? it->second : int(rig.bus.bytes[size_t(line)][size_t(address)]);
     };
     // What the station will hold once the waiting writes went out and the writes sent are shown.
-    bool losses = false;
     auto toBeSent = [&](int line, int address) {
         const int sent = sentToBus(line, address);
         return rig.link.writeQueue().waitingValue(line, address, losses ? rig.link.shownValue(line, address, sent) : sent)
             & 0xFF;
     };
-    // With KV_INTERLOCKING_LOSSES=1, during the steps (not in the probes and rests, which
+    // With losses (an even seed, or KV_INTERLOCKING_LOSSES=1), during the steps (not in the probes and rests, which
     // judge what should happen) the interface loses one in 60 of the writes of line 1 that stop
     // a signal or throw a turnout (drawn from the seed's own stream, so that the run's other
     // draws stay), route 1's SX bit aside: the route's signal goes out once the element's write
@@ -1858,7 +1882,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     std::mt19937 lossRandom(seed + 2);
     bool losing = false;
     int lost = 0;
-    losses = fromEnvironment("KV_INTERLOCKING_LOSSES", 0) != 0;
+    losses = fromEnvironment("KV_INTERLOCKING_LOSSES", seed % 2 == 0 ? 1 : 0) != 0;
     // Nothing waits: no write in the queue, and with losses none sent that the bus is still to show.
     auto nothingWaits = [&] { return rig.link.writeQueue().empty() && !(losses && rig.link.writesUnshown()); };
     rig.bus.drops = [&](int line, int address, int value) {
@@ -2005,7 +2029,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         while (other == requester)
             other = anyLoco();
         const int who = pick(0, 2);
-        occupyQuickly(rig, n, true, who == 0 ? requester : who == 1 ? other : std::string());
+        occupyInRun(n, true, who == 0 ? requester : who == 1 ? other : std::string());
         return true;
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
@@ -2250,7 +2274,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         // Trains standing in blocks nobody holds leave them, as on a layout between two runs.
         for (int n = 1; n <= kBlocks; ++n)
             if (rig.layout.blocks[size_t(n)].state == 1)
-                occupyQuickly(rig, n, false, std::string());
+                occupyInRun(n, false, std::string());
         owners.observe(owners.states());
         ASSERT_EQ(safetyFaults(false), "") << "seed " << seed << ", trains leaving before a liveness probe";
         // The routes' conditions stay out of it meanwhile (the operator's switch), and the routes
@@ -2271,7 +2295,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             return;
         if (probeStep % 1000 == 999 && freeToSet(1, true) && freeToSet(2, true)) {
             releaseWaitProbe();
-            if (HasFailure() || !probeCycles(settled))
+            if (::testing::Test::HasFailure() || !probeCycles(settled))
                 return;
         }
         std::vector<int> candidates;
@@ -2479,7 +2503,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             }
         } else if (action < 116) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
-            occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
+            occupyInRun(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 120) {
             // A train enters a block of a route while the route is being set, where the route
             // has still to throw a turnout if there is one (identified as its requester's loco,
@@ -2660,7 +2684,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 EXPECT_FALSE(proceed(n)) << "seed " << seed << ", after step " << step << ": the signal batch cleared signal "
                                          << n << " held for '" << rig.layout.signals[size_t(n)].requestLoco << "'\n"
                                          << dump(rig);
-            if (HasFailure())
+            if (::testing::Test::HasFailure())
                 return;
             rig.outputs.turnouts.SwitchAllTurnoutsStep();
             // Writes still queued go out before the check: an older write of a byte sent after a
@@ -2711,13 +2735,13 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (step % 250 == 249) {
             probeStep = step;
             liveness();
-            if (HasFailure())
+            if (::testing::Test::HasFailure())
                 return;
         }
         if (step % 2000 == 1999) {
             probeStep = step;
             comeToRest();
-            if (HasFailure())
+            if (::testing::Test::HasFailure())
                 return;
         }
         // The recorders would otherwise grow with every step.
@@ -2749,13 +2773,15 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // of turnout 1, which comes as the run reports it; a guard held at stop is shared, so more
     // checks pass and their routes keep others back; route 6 takes the blocks of routes 1 and
     // 3 at once and P1 guards the blocks of routes 1, 3 and 4: the default seed sets 214.)
-    EXPECT_GT(sets, 180);
+    // (Lost writes hold routes back until their resends are shown: a run with losses sets fewer
+    // and releases fewer: 131 sets at the least over seeds 1..140.)
+    EXPECT_GT(sets, losses ? 120 : 180);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 40 timed releases since signals into a block another route
     // holds go back to stop at a release and trains leave their blocks before a liveness probe;
     // other seeds meet 70 and more.)
-    EXPECT_GT(timedReleases, 30);
+    EXPECT_GT(timedReleases, losses ? 20 : 30);
     EXPECT_GT(held, 50);
     EXPECT_GT(gateRefusals, 50);
     EXPECT_GT(clientWrites, 1000);
@@ -2767,14 +2793,26 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(holds.requestsGranted, 300);
     EXPECT_GT(holds.requestsRefused, 300);
     EXPECT_GT(holds.turnoutsHeld, 50);
-    EXPECT_GT(holds.giveBacksHolding, 20);
+    EXPECT_GT(holds.giveBacksHolding, losses ? 10 : 20);
     EXPECT_GT(holds.giveBacksEmpty, 100);
-    EXPECT_GT(holds.blocksGivenBack, 20);
+    EXPECT_GT(holds.blocksGivenBack, losses ? 10 : 20);
     // Routes were probed alone and in pairs (the default seed: 144 and 8).
     EXPECT_GT(probes, 50);
     EXPECT_GT(pairProbes, 3);
     EXPECT_GT(releaseWaits, 10); // the loco's line met its route's release
     // A route element's wait for a release was taken back and met again (the default seed: 25).
     EXPECT_GT(waitsTakenBack, 10);
+}
+
+TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
+{
+    randomRouteRun(20240611);
+}
+
+// The same with an interface that loses a stop or a throw now and then: each is sent again
+// until the station shows it, judged again at its sending.
+TEST(RouteInterlocking, RandomRunWithLostWritesNeverSharesAReservation)
+{
+    randomRouteRun(20240612);
 }
 
