@@ -130,28 +130,9 @@ void Interlocking::restoreBlock(Block &b, int state, const std::string &holder)
 
 void Interlocking::takeStationImage(const diagram::ShownStates &shown)
 {
-    for (const int n : shown.occupiedBlocks) {
-        if (n < 1 || size_t(n) >= m_layout.blocks.size())
-            continue;
-        Block &b = m_layout.blocks[size_t(n)];
-        if (b.state == 0 || b.state == 2)
-            blockDetected(b, b.state + 1);
-    }
-    for (const auto &[t, position] : shown.turnouts)
-        if (t >= 1 && size_t(t) < m_layout.turnouts.size())
-            m_layout.turnouts[size_t(t)].shownPosition = int8_t(position);
-    for (const auto &[n, aspect] : shown.signalAspects) {
-        if (n < 1 || size_t(n) >= m_layout.signals.size())
-            continue;
-        diagram::Signal &s = m_layout.signals[size_t(n)];
-        showAspect(s, s.address <= 0 ? diagram::signalAspectToShow(m_layout, s, aspect) : aspect);
-    }
-    for (const auto &[n, state] : shown.buttons)
-        if (n >= 1 && size_t(n) < m_layout.buttons.size())
-            m_layout.buttons[size_t(n)].state = int8_t(state);
-    for (const int t : shown.turntableQueries)
-        if (t >= 1 && size_t(t) < m_layout.turntables.size())
-            m_layout.turntables[size_t(t)].polled = 1;
+    diagram::takeShownStates(m_layout, shown,
+                             {[this](Block &b, int state) { blockDetected(b, state); },
+                              [this](diagram::Signal &s, int aspect) { showAspect(s, aspect); }});
 }
 
 void Interlocking::holdTurnout(diagram::Turnout &t, const std::string &holder)

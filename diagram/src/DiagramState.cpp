@@ -105,29 +105,45 @@ ShownStates shownStatesFromBus(const Layout &layout, const BusValues &bus, const
     return out;
 }
 
-std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, const ShownStateRules &rules)
+std::vector<int> takeShownStates(Layout &layout, const ShownStates &shown, const ShownStateSetters &set)
 {
-    const ShownStates shown = shownStatesFromBus(layout, bus, rules);
+    auto inTable = [](const auto &table, int n) { return n >= 1 && size_t(n) < table.size(); };
     for (const int n : shown.occupiedBlocks) {
+        if (!inTable(layout.blocks, n))
+            continue;
         Block &b = layout.blocks[size_t(n)];
-        if (b.state == 0)
-            HeldAccess::of(b.state) = 1;
-        else if (b.state == 2)
-            HeldAccess::of(b.state) = 3;
+        if (b.state == 0 || b.state == 2)
+            set.blockState(b, b.state + 1);
     }
     for (const auto &[t, position] : shown.turnouts)
-        layout.turnouts[size_t(t)].shownPosition = int8_t(position);
+        if (inTable(layout.turnouts, t))
+            layout.turnouts[size_t(t)].shownPosition = int8_t(position);
     // The signals once the blocks are taken: a signal without bits of its own, repeated by its
     // partner, shows stop over its own occupied block, as its switching holds it.
     for (const auto &[n, aspect] : shown.signalAspects) {
+        if (!inTable(layout.signals, n))
+            continue;
         Signal &s = layout.signals[size_t(n)];
-        HeldAccess::of(s.aspect) = int8_t(s.address <= 0 ? signalAspectToShow(layout, s, aspect) : aspect);
+        set.signalAspect(s, s.address <= 0 ? signalAspectToShow(layout, s, aspect) : aspect);
     }
     for (const auto &[n, state] : shown.buttons)
-        layout.buttons[size_t(n)].state = int8_t(state);
+        if (inTable(layout.buttons, n))
+            layout.buttons[size_t(n)].state = int8_t(state);
+    std::vector<int> asked;
     for (const int t : shown.turntableQueries)
-        layout.turntables[size_t(t)].polled = 1;
-    return shown.turntableQueries;
+        if (inTable(layout.turntables, t)) {
+            layout.turntables[size_t(t)].polled = 1;
+            asked.push_back(t);
+        }
+    return asked;
+}
+
+std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, const ShownStateRules &rules)
+{
+    // A layout shown at rest has no interlocking: its records take the image directly.
+    return takeShownStates(layout, shownStatesFromBus(layout, bus, rules),
+                           {[](Block &b, int state) { HeldAccess::of(b.state) = int8_t(state); },
+                            [](Signal &s, int aspect) { HeldAccess::of(s.aspect) = int8_t(aspect); }});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <functional>
 #include <vector>
 
 // What the drawing derives from the bus image and the object records, kept apart from
@@ -70,6 +71,18 @@ struct ShownStates {
     std::vector<int> turntableQueries;               // usable and not asked yet
 };
 ShownStates shownStatesFromBus(const Layout &layout, const BusValues &bus, const ShownStateRules &rules);
+
+// Takes shown states into the layout: the turnouts' positions, the push buttons' states and
+// the turntables marked asked directly; a block found occupied advances from free (0) to
+// occupied (1) and from requested (2) to requested and occupied (3), and each signal takes its
+// aspect (one without bits of its own shows stop over its own occupied block), through the
+// setters of whoever owns those records. Numbers outside the tables are skipped. Returns the
+// turntables marked asked.
+struct ShownStateSetters {
+    std::function<void(Block &, int state)> blockState;
+    std::function<void(Signal &, int aspect)> signalAspect;
+};
+std::vector<int> takeShownStates(Layout &layout, const ShownStates &shown, const ShownStateSetters &set);
 
 // Takes what the diagram shows from the bus image into the objects, before a full redraw,
 // which only reads them: the turnouts' positions, the signals' aspects and the push
