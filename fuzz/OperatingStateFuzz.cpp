@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "buslink/OperatingState.h"
+#include "buslinktest/LinkAccess.h"
 #include "common/AtomicFile.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buslink::parseStateGroup(group, kvfuzz::text(data, size), snapshot.files.back());
     snapshot.files.back().present = true;
     Host host;
-    buslink::applyOperatingState(snapshot, *layout, host, common::NullLog::instance());
+    // The layout's own interlocking, as the desk's core applies the state through the one of its layout.
+    buslink::Interlocking interlocking = buslink::InterlockingTestAccess::make(*layout);
+    buslink::applyOperatingState(snapshot, interlocking, host, common::NullLog::instance());
     (void)buslink::encodeStateGroup(group, *layout, host, false);
     return 0;
 }
