@@ -119,14 +119,21 @@ bool BusLink::pollSxTwoByte(int p)
     st.lastRequestTick = now;
 
     if (n == 8) {
+        // The lines the page is read for: those on this port, or the one the filter names.
+        const int only = m_polledLineFilter.load();
+        unsigned lines = 0;
+        for (int l = 0; l < kBusLines; ++l)
+            if (lineUsesPort(l, p) && (only < 0 || l == only))
+                lines |= 1u << l;
         for (int j = 0; j < 8; ++j) {
             int v = buf[j];
             int a = base + j;
-            const int only = m_polledLineFilter.load();
+            // Asked for before a write to the byte went out: the old byte, however late the
+            // answer comes. The next cycle of pages reads it again.
+            if (stale & (1u << j))
+                continue;
             for (int l = 0; l < kBusLines; ++l) {
-                // Asked for before a write to the byte went out: the old byte, however late
-                // the answer comes. The next cycle of pages reads it again.
-                if (!lineUsesPort(l, p) || (only >= 0 && l != only) || (stale & (1u << j)))
+                if (!(lines & (1u << l)))
                     continue;
                 const int taken = takeShown(l, a, v, Reading::Read, asked);
                 if (m_image.get(l, a) == taken)

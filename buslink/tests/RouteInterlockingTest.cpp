@@ -2754,6 +2754,8 @@ static void randomRouteRun(unsigned long defaultSeed)
         rig.reporter.logLines.clear();
         rig.reporter.netMessages.clear();
         rig.reporter.messages.clear();
+        for (auto &[path, peer] : rig.peers)
+            peer->take(); // the bytes the link sent, which the run reads from the bus instead
         deskLogSeen = routeLogSeen = waitLogSeen = 0;
     }
     std::fprintf(stderr,
