@@ -1786,12 +1786,15 @@ static void randomRouteRun(unsigned long defaultSeed)
     // handed over directly would be taken back by the older page: a stop or a free block the
     // station no longer shows). Without losses the run hands the change over directly.
     bool losses = false;
+    // Judged on the station and the layout's records alone: what a route cleared.
+    RouteSignalWatch routeSignals;
     auto takenByReading = [&](int address, int value) {
         for (int pass = 0; losses && pass < 20 && rig.link.image().get(1, address) != (value & 0xFF); ++pass)
             rig.link.PollSerialPorts();
         return rig.link.image().get(1, address) == (value & 0xFF);
     };
     auto fromOutside = [&](int address, int value) {
+        routeSignals.fromOutside(rig.layout, 1, address, station[1][size_t(address)], value & 0xFF);
         lostWrites.erase({1, address});
         rig.bus.bytes[1][size_t(address)] = uint8_t(value);
         station[1][size_t(address)] = uint8_t(value);
@@ -1851,9 +1854,7 @@ static void randomRouteRun(unsigned long defaultSeed)
     };
     SignalWatch signals(RunView{rig.layout, rig.runner});
     signals.station = &track;
-    // Judged on the station and the layout's records alone: what a route cleared, and who
-    // releases a loco's route.
-    RouteSignalWatch routeSignals;
+    // Judged on the layout's records alone: who releases a loco's route.
     RouteReleaseWatch releases;
     SignalHoldEndWatch holdEnds;
     HeldSignalWatch heldSignals;

@@ -971,6 +971,20 @@ void RouteSignalWatch::sent(const diagram::Layout &l, int line, int address, int
     }
 }
 
+void RouteSignalWatch::fromOutside(const diagram::Layout &l, int line, int address, int before, int value)
+{
+    for (const int n : diagram::layoutLinks(l).signalsInUse()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (s.type < 1 || !diagram::signalHasBusAddress(s) || s.busLine != line || s.address != address
+            || !((before ^ value) & diagram::signalBitMask(s)))
+            continue;
+        if (stationCheckShowsProceed(s, value))
+            m_cleared[n] = {};
+        else
+            m_cleared.erase(n);
+    }
+}
+
 std::string RouteSignalWatch::observe(const diagram::Layout &l, const StationView &station, bool autoSignals,
                                       const TrainPassage &passage)
 {

@@ -216,6 +216,9 @@ public:
     // on the way, then the operator's or the timetable's proceed): the other watches judge it.
     void sent(const diagram::Layout &layout, int line, int address, int value,
               const std::function<const WriteAsker *(int bit)> &decider = {});
+    // Another controller wrote the byte (the run knows it, and asked no route): a signal whose
+    // bits it changed is no route's, at proceed or at stop.
+    void fromOutside(const diagram::Layout &layout, int line, int address, int before, int value);
     std::string observe(const diagram::Layout &layout, const StationView &station, bool autoSignals,
                         const TrainPassage &passage);
 
