@@ -285,7 +285,10 @@ void BusLink::writeSent(BusWrite &w)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
     // Stops the bus did not show that this write takes back go out again first; its own value
     // for them follows in a write of its own, which waits for the reading that shows the stop
-    // (a newer write of the byte that waits already holds the newest value and waits itself).
+    // (a newer write of the byte that waits already holds the newest value and waits itself:
+    // the bits it only carries from this write carry the stop now, as from a correction at the
+    // sending, so that it neither takes the stop back unasked nor is evaluated from a byte the
+    // station no longer holds).
     int tries = 0;
     if (const int again = stopsShownLost(w)) {
         const ShownCheck &c = m_shownChecks.at(w.line * kAddressSlots + w.address);
@@ -303,6 +306,12 @@ void BusLink::writeSent(BusWrite &w)
                 m_image.set(w.line, w.address, image);
                 tries = 0;
             }
+        } else if (const int latest =
+                       m_writes.followSentCorrection(w.line, w.address, again, own.value & 0xFF, w.value & 0xFF);
+                   latest >= 0 && latest != (m_image.get(w.line, w.address) & 0xFF)) {
+            // The image and the objects show the latest waiting write, as after a correction.
+            evaluate(w.line, w.address, latest);
+            storeEvaluated(w.line, w.address, latest, false);
         }
     }
     const int decided = w.value & 0xFF;
