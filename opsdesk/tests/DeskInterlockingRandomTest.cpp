@@ -184,7 +184,10 @@ public:
         if (!pushes())
             return;
         ++pushed;
-        unheard.erase(address);
+        // A byte the desk never heard stays unheard until it reads the report: till then its
+        // image holds no reading of the byte.
+        if (unheard.count(address))
+            heardOnArrival.insert(address);
         if (kind == PortKind::Mc2004)
             peer().say({0x80, uint8_t(address), uint8_t(value)});
         else
@@ -204,8 +207,25 @@ public:
     // way are lost.
     void reportsLostAtReset()
     {
-        for (int a : reportsOnTheirWay())
+        for (int a : reportsOnTheirWay()) {
             unheard.insert(a);
+            heardOnArrival.erase(a);
+        }
+    }
+    // Unheard bytes whose report is on its way to the desk.
+    std::set<int> heardOnArrival;
+    void reportsRead()
+    {
+        if (heardOnArrival.empty())
+            return;
+        const std::set<int> waiting = reportsOnTheirWay();
+        for (auto it = heardOnArrival.begin(); it != heardOnArrival.end();)
+            if (waiting.count(*it)) {
+                ++it;
+            } else {
+                unheard.erase(*it);
+                it = heardOnArrival.erase(it);
+            }
     }
     // The detectors' bytes (1:10 for blocks 1..8, 1:11 for 9..14) as the trains make them.
     std::array<int, 2> detectors{};
@@ -338,6 +358,7 @@ public:
             // The interface reports outside changes only: a report of the byte on its way
             // crossed this write, and the desk takes it for the byte after the write.
             interfaceBus[size_t(address)] = uint8_t(value);
+            heardOnArrival.erase(address);
             if (reportsOnTheirWay().count(address))
                 unheard.insert(address);
             else
@@ -422,6 +443,7 @@ public:
     void cycle()
     {
         core->worker().runSteps();
+        reportsRead();
         if ((station.held.empty() && held.empty()) || !peer().onWrite)
             return;
         flushing = true;
