@@ -285,15 +285,21 @@ void BusLink::writeSent(BusWrite &w)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
     // Stops the bus did not show that this write takes back go out again first; its own value
     // for them follows in a write of its own, which waits for the reading that shows the stop
-    // (a newer write of the byte that waits already holds the newest value and waits itself:
-    // the bits it only carries from this write carry the stop now, as from a correction at the
-    // sending, so that it neither takes the stop back unasked nor is evaluated from a byte the
-    // station no longer holds).
+    // (a newer write of the byte that waits already holds the newest value and waits itself,
+    // or, if it stops a signal, is sent the same way in turn). A write that stops a signal
+    // never waits: where it takes back a stop no reading showed yet, that stop goes out again
+    // in it the same way (the stops it carries went out in it: the write of its own value
+    // waits).
     int tries = 0;
-    if (const int again = stopsShownLost(w)) {
+    const int lost = stopsShownLost(w);
+    if (const int again = lost != 0 ? lost : stopsNotYetShown(w)) {
         const ShownCheck &c = m_shownChecks.at(w.line * kAddressSlots + w.address);
-        const BusWrite own = w;
-        tries = c.tries + 1;
+        BusWrite own = w;
+        if (lost == 0) {
+            own.stopsSignal = false;
+            own.stopBits = 0;
+        }
+        tries = lost != 0 ? c.tries + 1 : c.tries;
         w.value = (w.value & ~again) | (c.expected & again);
         w.stopBits = (w.stopsSignal ? w.stopBits : 0) | again;
         w.stopsSignal = true;
@@ -306,12 +312,6 @@ void BusLink::writeSent(BusWrite &w)
                 m_image.set(w.line, w.address, image);
                 tries = 0;
             }
-        } else if (const int latest =
-                       m_writes.followSentCorrection(w.line, w.address, again, own.value & 0xFF, w.value & 0xFF);
-                   latest >= 0 && latest != (m_image.get(w.line, w.address) & 0xFF)) {
-            // The image and the objects show the latest waiting write, as after a correction.
-            evaluate(w.line, w.address, latest);
-            storeEvaluated(w.line, w.address, latest, false);
         }
     }
     const int decided = w.value & 0xFF;
@@ -574,6 +574,24 @@ void BusLink::judgeCarriedThrows(BusWrite &w) const
     carryDecisions(w, c.deciders, carried);
 }
 
+bool BusLink::shownStillOpen(const ShownCheck &c, int line) const
+{
+    if (c.reported || c.lossLogged || !m_evaluator)
+        return false;
+    const int64_t lockEnd = c.sentMs + kEchoLockMs;
+    return !(c.lastRead >= 0 && c.lastReadMs >= lockEnd) && m_clock.nowMs() < lockEnd + kThrowShownWaitMs
+        && m_lineReadMs[size_t(line)] >= c.sentMs;
+}
+
+int BusLink::unshownStopsTakenBack(const ShownCheck &c, const BusWrite &w)
+{
+    // A reading asked for since the sending that shows the stops: the station took them.
+    int unshown = c.stopBits & (w.value ^ c.expected) & 0xFF;
+    if (c.lastRead >= 0 && c.lastReadMs >= c.sentMs)
+        unshown &= c.lastRead ^ c.expected;
+    return unshown;
+}
+
 bool BusLink::waitsForShown(const BusWrite &w) const
 {
     if (!w.echoLock || w.stopsSignal || w.locoStopBits != 0 || !isValidLine(w.line) || !isValidAddress(w.address))
@@ -582,18 +600,9 @@ bool BusLink::waitsForShown(const BusWrite &w) const
     if (it == m_shownChecks.end())
         return false;
     const ShownCheck &c = it->second;
-    const int stopsTakenBack = c.stopBits & (w.value ^ c.expected) & 0xFF;
-    if (c.reported || c.lossLogged || (c.turnoutBits == 0 && stopsTakenBack == 0))
+    if (!shownStillOpen(c, w.line))
         return false;
-    const int64_t lockEnd = c.sentMs + kEchoLockMs;
-    if ((c.lastRead >= 0 && c.lastReadMs >= lockEnd) || m_clock.nowMs() >= lockEnd + kThrowShownWaitMs || !m_evaluator
-        || m_lineReadMs[size_t(w.line)] < c.sentMs)
-        return false;
-    // A reading asked for since the sending that shows the stops: the station took them.
-    int unshown = stopsTakenBack;
-    if (c.lastRead >= 0 && c.lastReadMs >= c.sentMs)
-        unshown &= c.lastRead ^ c.expected;
-    if (unshown != 0)
+    if (unshownStopsTakenBack(c, w) != 0)
         return true;
     if (c.turnoutBits == 0)
         return false;
@@ -604,6 +613,16 @@ bool BusLink::waitsForShown(const BusWrite &w) const
     const int carried = c.turnoutBits & ~(w.value ^ c.expected) & ~(w.value ^ w.valueBefore) & 0xFF;
     carryDecisions(probe, c.deciders, carried);
     return m_evaluator->refusedThrowBits(probe, c.turnoutBits) != 0;
+}
+
+int BusLink::stopsNotYetShown(const BusWrite &w) const
+{
+    if (!w.echoLock || !w.stopsSignal || !isValidLine(w.line) || !isValidAddress(w.address))
+        return 0;
+    const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address);
+    if (it == m_shownChecks.end() || !shownStillOpen(it->second, w.line))
+        return 0;
+    return unshownStopsTakenBack(it->second, w);
 }
 
 int BusLink::stopsShownLost(const BusWrite &w) const

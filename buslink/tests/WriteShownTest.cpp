@@ -266,6 +266,45 @@ TEST(WriteShown, AStopTheFarSideLostIsShownBeforeTheNextProceed)
         }
 }
 
+// As above, once the stop went out: before the bus could show the loss, the operator clears
+// signal 2, stops signal 1 on the same byte and clears it again. The write that stops signal 1
+// never waits; it takes signal 2's lost stop back, which goes out again in it, and signal 2's
+// proceed follows in the newer write once the bus shows the stop. Signal 2's record and the
+// far side agree throughout, and both proceeds arrive.
+TEST(WriteShown, AStopOfAnotherSignalThatTakesBackAnUnshownStopSendsItFirst)
+{
+    for (const Kind kind : {Kind::Station, Kind::Polled}) {
+        SCOPED_TRACE(kindName(kind));
+        LossRig rig(kind);
+        rig.bothAtProceed();
+        rig.dropAddress = kSignalAddress;
+        rig.drop = 1;
+        rig.received.clear();
+        rig.taken.clear();
+        rig.outputs.signals.HandleSignalClick(2, 0, false, false);
+        ASSERT_FALSE(rig.passes(5, [&] { return rig.received[kSignalAddress].empty(); })) << "the stop went out";
+        // Signal 2 cleared and signal 1 stopped wait as one write, a stop; signal 1 cleared
+        // again waits behind it.
+        rig.outputs.signals.HandleSignalClick(2, 1, false, false);
+        rig.outputs.signals.HandleSignalClick(1, 0, false, false);
+        rig.outputs.signals.HandleSignalClick(1, 1, false, false);
+        ASSERT_TRUE(rig.proceed(1) && rig.proceed(2));
+        // Once the byte's writes are out, the record shows what the far side shows.
+        auto agree = [&] {
+            return rig.link.lineLocks().queued(1, kSignalAddress)
+                || rig.proceed(2) == ((rig.farByte(kSignalAddress) & kSignal2Bit) != 0);
+        };
+        EXPECT_TRUE(rig.passes(150, agree)) << "signal 2's record shows " << (rig.proceed(2) ? "proceed" : "stop")
+                                            << ", the far side " << rig.farByte(kSignalAddress);
+        const std::vector<int> &taken = rig.taken[kSignalAddress];
+        const auto stop = std::find_if(taken.begin(), taken.end(), [](int v) { return (v & kSignal2Bit) == 0; });
+        EXPECT_NE(stop, taken.end()) << "the far side never showed the stop";
+        EXPECT_TRUE(rig.proceed(1) && rig.proceed(2)) << "an aspect asked for was lost";
+        EXPECT_EQ(rig.farByte(kSignalAddress), kBothProceed) << "an aspect asked for did not arrive";
+        EXPECT_EQ(rig.lossLines(), 0);
+    }
+}
+
 // A turnout's throw the far side loses once is sent again while the bus shows the old
 // position, and its record keeps the thrown position meanwhile.
 TEST(WriteShown, ALostThrowIsSentAgainWhileTheBusShowsTheOldPosition)

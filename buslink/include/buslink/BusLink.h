@@ -293,6 +293,16 @@ private:
     // after that write's echo lock, at most kThrowShownWaitMs after the lock; a line nobody
     // reads since that write was sent has nothing to wait for.
     bool waitsForShown(const BusWrite &write) const;
+    // Whether a reading may still tell whether the station took the byte's last write: its
+    // port answers readings, the loss is not logged, and neither a reading after its echo lock
+    // came nor kThrowShownWaitMs passed since the lock (on a line read since the sending).
+    bool shownStillOpen(const ShownCheck &check, int line) const;
+    // The stops of the byte's last write that the write takes back and no reading since the
+    // sending showed.
+    static int unshownStopsTakenBack(const ShownCheck &check, const BusWrite &write);
+    // For a write that stops a signal, which never waits: the stops of the byte's last write
+    // it takes back that no reading showed yet.
+    int stopsNotYetShown(const BusWrite &write) const;
     // The stops of the byte's last write that the bus, read after its echo lock, does not show
     // (lost, or still held by the far side) and that the write going out takes back: they go
     // out again in its place, up to kResendTries times.
