@@ -162,7 +162,7 @@ void BusLink::evaluateSentWrite(const BusWrite &w, bool newerWaits)
 {
     if (!m_evaluator)
         return;
-    int from = w.replacedValue & 0xFF, to = w.value & 0xFF;
+    int from = w.replacedValue & 0xFF, to = ((w.value & ~w.sentAgainBits) | w.sentAgainOwn) & 0xFF;
     if (newerWaits) {
         // Only the bits whose evaluation is still pending are this write's: the others show
         // the newer writes already, and an object that reads several bits of the byte (a
@@ -284,13 +284,12 @@ void BusLink::writeSent(BusWrite &w)
     if (w.echoLock)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
     // Stops the bus did not show that this write takes back go out again first; its own value
-    // for them follows in a write of its own, which waits for the reading that shows the stop
-    // (a newer write of the byte that waits already holds the newest value and waits itself:
-    // the bits it only carries from this write carry the stop now, as from a correction at the
-    // sending, so that it neither takes the stop back unasked nor is evaluated from a byte the
-    // station no longer holds). A write that stops a signal never waits: where it takes back a
-    // stop no reading showed yet, that stop goes out again in it the same way (the stops it
-    // carries went out in it: the write of its own value waits).
+    // for them follows in a write of its own, which waits for the reading that shows the stop.
+    // A newer write of the byte that waits already holds the newest value: it waits itself
+    // (or, if it stops a signal, is sent the same way in turn), and this write is evaluated
+    // with its own value there, which the newer one carries. A write that stops a signal never
+    // waits: where it takes back a stop no reading showed yet, that stop goes out again in it
+    // the same way (the stops it carries went out in it: the write of its own value waits).
     int tries = 0;
     const int lost = stopsShownLost(w);
     if (const int again = lost != 0 ? lost : stopsNotYetShown(w)) {
@@ -313,12 +312,9 @@ void BusLink::writeSent(BusWrite &w)
                 m_image.set(w.line, w.address, image);
                 tries = 0;
             }
-        } else if (const int latest =
-                       m_writes.followSentCorrection(w.line, w.address, again, own.value & 0xFF, w.value & 0xFF);
-                   latest >= 0 && latest != (m_image.get(w.line, w.address) & 0xFF)) {
-            // The image and the objects show the latest waiting write, as after a correction.
-            evaluate(w.line, w.address, latest);
-            storeEvaluated(w.line, w.address, latest, false);
+        } else {
+            w.sentAgainBits = again;
+            w.sentAgainOwn = own.value & again;
         }
     }
     const int decided = w.value & 0xFF;

@@ -268,10 +268,9 @@ TEST(WriteShown, AStopTheFarSideLostIsShownBeforeTheNextProceed)
 
 // As above, once the stop went out: before the bus could show the loss, the operator clears
 // signal 2, stops signal 1 on the same byte and clears it again. The write that stops signal 1
-// never waits; it takes signal 2's lost stop back, which goes out again in it. The newer write
-// that waits behind it carried signal 2's proceed only from that write: it follows the stop,
-// which the far side shows. Signal 2's record and the far side agree throughout, and signal
-// 1's proceed arrives.
+// never waits; it takes signal 2's lost stop back, which goes out again in it, and signal 2's
+// proceed follows in the newer write once the bus shows the stop. Signal 2's record and the
+// far side agree throughout, and both proceeds arrive.
 TEST(WriteShown, AStopOfAnotherSignalThatTakesBackAnUnshownStopSendsItFirst)
 {
     for (const Kind kind : {Kind::Station, Kind::Polled}) {
@@ -300,8 +299,8 @@ TEST(WriteShown, AStopOfAnotherSignalThatTakesBackAnUnshownStopSendsItFirst)
         const std::vector<int> &taken = rig.taken[kSignalAddress];
         const auto stop = std::find_if(taken.begin(), taken.end(), [](int v) { return (v & kSignal2Bit) == 0; });
         EXPECT_NE(stop, taken.end()) << "the far side never showed the stop";
-        EXPECT_TRUE(rig.proceed(1)) << "signal 1's proceed was lost";
-        EXPECT_NE(rig.farByte(kSignalAddress) & 0b11, 0) << "signal 1's proceed did not arrive";
+        EXPECT_TRUE(rig.proceed(1) && rig.proceed(2)) << "an aspect asked for was lost";
+        EXPECT_EQ(rig.farByte(kSignalAddress), kBothProceed) << "an aspect asked for did not arrive";
         EXPECT_EQ(rig.lossLines(), 0);
     }
 }

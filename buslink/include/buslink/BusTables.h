@@ -191,6 +191,12 @@ struct BusWrite {
     // The bits the write sets for its own object whatever waits before it (a route's signal
     // element clears its signal itself): a correction at an earlier write's sending leaves them.
     int ownBits = 0;
+    // Stops of the byte's last write that the sending put back into this one while newer
+    // writes of the byte wait, and this write's own value for those bits: the newer writes
+    // carry that value and send it once the bus shows the stop, so this write is evaluated
+    // with it (the objects show the latest waiting write).
+    int sentAgainBits = 0;
+    int sentAgainOwn = 0;
 
     // The write is queued over the byte `before` with the turnout bits `occupiedBits` occupied:
     // every bit it changes is its own requester's decision.
