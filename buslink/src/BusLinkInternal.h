@@ -23,7 +23,7 @@ struct BusLink::PortRuntime {
 };
 
 // The request of a poll page of kinds 1 and 4: pairs (a, a) for a page of eight, 7F 7F for 127.
-std::vector<uint8_t> sxPollRequest(int page);
+const std::vector<uint8_t> &sxPollRequest(int page);
 
 // A partial message that gets no further byte for this long is dropped, so a lost byte
 // cannot shift every later message.

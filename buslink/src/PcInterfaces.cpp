@@ -1,17 +1,24 @@
 #include "BusLinkInternal.h"
 
+#include <array>
+#include <bit>
+
 namespace buslink {
 
-std::vector<uint8_t> sxPollRequest(int page)
+const std::vector<uint8_t> &sxPollRequest(int page)
 {
-    if (page == 127)
-        return {0x7F, 0x7F};
-    std::vector<uint8_t> r;
-    for (int a = page; a < page + 8; ++a) {
-        r.push_back(uint8_t(a));
-        r.push_back(uint8_t(a));
-    }
-    return r;
+    // Built once: the poll asks for a page every few milliseconds.
+    static const std::array<std::vector<uint8_t>, 129> requests = [] {
+        std::array<std::vector<uint8_t>, 129> r;
+        for (int p = 0; p <= 120; ++p)
+            for (int a = p; a < p + 8; ++a) {
+                r[size_t(p)].push_back(uint8_t(a));
+                r[size_t(p)].push_back(uint8_t(a));
+            }
+        r[127] = {0x7F, 0x7F};
+        return r;
+    }();
+    return requests[size_t(page == 127 || (page >= 0 && page <= 120) ? page : 128)];
 }
 
 namespace {
@@ -132,9 +139,8 @@ bool BusLink::pollSxTwoByte(int p)
             // answer comes. The next cycle of pages reads it again.
             if (stale & (1u << j))
                 continue;
-            for (int l = 0; l < kBusLines; ++l) {
-                if (!(lines & (1u << l)))
-                    continue;
+            for (unsigned rest = lines; rest != 0; rest &= rest - 1) {
+                const int l = std::countr_zero(rest);
                 const int taken = takeShown(l, a, v, Reading::Read, asked);
                 if (m_image.get(l, a) == taken)
                     continue;

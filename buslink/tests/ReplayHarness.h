@@ -226,11 +226,9 @@ struct SimulatedBus {
                 written.push_back(BusWrite{line, a, msg[1]});
             } else if (msg.size() == 2 && msg[0] == 0x7F) {
                 p.say({bytes[size_t(line)][127]});
-            } else if (msg.size() == 16) {
-                std::vector<uint8_t> page;
-                for (int j = 0; j < 8; ++j)
-                    page.push_back(bytes[size_t(line)][size_t(msg[0] + j)]);
-                p.say(page);
+            } else if (msg.size() == 16 && msg[0] <= 120) {
+                const auto first = bytes[size_t(line)].begin() + msg[0];
+                p.toDesk.insert(p.toDesk.end(), first, first + 8);
             }
         };
     }
