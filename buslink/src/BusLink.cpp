@@ -287,9 +287,10 @@ void BusLink::writeSent(BusWrite &w)
     // for them follows in a write of its own, which waits for the reading that shows the stop.
     // A newer write of the byte that waits already holds the newest value: it waits itself
     // (or, if it stops a signal, is sent the same way in turn), and this write is evaluated
-    // with its own value there, which the newer one carries. A write that stops a signal never
-    // waits: where it takes back a stop no reading showed yet, that stop goes out again in it
-    // the same way (the stops it carries went out in it: the write of its own value waits).
+    // with its own value there, which the newer one carries. A write that stops a signal or a
+    // loco never waits: where it takes back a stop no reading showed yet, that stop goes out
+    // again in it the same way (the stops it carries went out in it: the write of its own
+    // value waits).
     int tries = 0;
     const int lost = stopsShownLost(w);
     if (const int again = lost != 0 ? lost : stopsNotYetShown(w)) {
@@ -298,6 +299,7 @@ void BusLink::writeSent(BusWrite &w)
         if (lost == 0) {
             own.stopsSignal = false;
             own.stopBits = 0;
+            own.locoStopBits = 0;
         }
         tries = lost != 0 ? c.tries + 1 : c.tries;
         w.value = (w.value & ~again) | (c.expected & again);
@@ -620,7 +622,7 @@ bool BusLink::waitsForShown(const BusWrite &w) const
 
 int BusLink::stopsNotYetShown(const BusWrite &w) const
 {
-    if (!w.echoLock || !w.stopsSignal || !isValidLine(w.line) || !isValidAddress(w.address))
+    if (!w.echoLock || (!w.stopsSignal && w.locoStopBits == 0) || !isValidLine(w.line) || !isValidAddress(w.address))
         return 0;
     const auto it = m_shownChecks.find(w.line * kAddressSlots + w.address);
     if (it == m_shownChecks.end() || !shownStillOpen(it->second, w.line))

@@ -1712,13 +1712,6 @@ static void randomRouteRun(unsigned long defaultSeed)
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", kDefaultSteps));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
     RouteRig rig;
-    // The layout's objects and locos are on lines 0 and 1: the other lines are switched off
-    // (their interfaces closed, and left closed when the ports are opened again), so a poll
-    // reads only the pages that can show the run anything.
-    for (int line = 2; line < 8; ++line) {
-        rig.link.busLine(line).enabled = 0;
-        rig.link.CloseSerialPorts(line + 1);
-    }
     callingRoutes(rig.layout);
     rig.runner.layoutLoaded();
     extendDemo(rig.layout, rig.index);

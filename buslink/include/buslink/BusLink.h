@@ -300,8 +300,8 @@ private:
     // The stops of the byte's last write that the write takes back and no reading since the
     // sending showed.
     static int unshownStopsTakenBack(const ShownCheck &check, const BusWrite &write);
-    // For a write that stops a signal, which never waits: the stops of the byte's last write
-    // it takes back that no reading showed yet.
+    // For a write that stops a signal or a loco, which never waits: the stops of the byte's
+    // last write it takes back that no reading showed yet.
     int stopsNotYetShown(const BusWrite &write) const;
     // The stops of the byte's last write that the bus, read after its echo lock, does not show
     // (lost, or still held by the far side) and that the write going out takes back: they go
