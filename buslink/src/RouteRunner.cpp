@@ -62,6 +62,20 @@ std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
     return { size_t(first) - 1, end };
 }
 
+std::pair<size_t, size_t> RouteRunner::activationEntries(int route) const
+{
+    const auto &list = m_ctx.layout().activationElements;
+    if (route < 1 || route >= diagram::RouteEntries)
+        return { 0, 0 };
+    const int32_t first = m_ctx.layout().routes[size_t(route)].firstActivationElement;
+    if (first < 1 || size_t(first) > list.size())
+        return { 0, 0 };
+    size_t end = size_t(first) - 1;
+    while (end < list.size() && list[end].route == route)
+        ++end;
+    return { size_t(first) - 1, end };
+}
+
 std::string RouteRunner::deskStamp() const
 {
     return common::zeroPadded(m_ctx.clock.nowMs(), 8) + " - " + now() + "  " + deskWord(ow::Route) + ": ";
@@ -252,6 +266,18 @@ void RouteRunner::restoreHoldingRoute(int route)
     // blocks. Not a block alone: a block may be requested by hand for another loco since the
     // route let it go, and one that holds nothing else gives back nothing. Nor a turnout or
     // signal alone: another loco may hold one the route let go with its block behind the train.
+    // Nor a turnout that lies otherwise than the route sets it: another loco took it (with its
+    // block) after the route let it go, and threw it.
+    auto liesAsTheRouteSetsIt = [&](const diagram::Turnout &t, int n) {
+        const auto [from, to] = activationEntries(route);
+        int position = -1;
+        for (size_t i = from; i < to; ++i) {
+            const diagram::RouteElement &a = layout.activationElements[i];
+            if (a.kind == diagram::KindTurnout && int16_t(a.element) == n && (a.state == "0" || a.state == "1"))
+                position = a.state == "1" ? 1 : 0;
+        }
+        return position < 0 || t.commandedPosition == position;
+    };
     if (r.requester.empty()) {
         if (r.state % 2 == 1)
             interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
@@ -266,6 +292,9 @@ void RouteRunner::restoreHoldingRoute(int route)
         for (size_t i = first; i < end && r.requester.empty(); ++i) {
             const diagram::RouteCheckEntry &e = layout.checkEntries[i];
             if (e.kind == diagram::KindBlock)
+                continue;
+            if (const diagram::Turnout *t = e.kind == diagram::KindTurnout ? entryAt(layout.turnouts, e.element) : nullptr;
+                t && !liesAsTheRouteSetsIt(*t, e.element))
                 continue;
             const std::string holder = gate().holderOf(e.kind, e.element);
             if (!holder.empty() && holdsABlock(holder))
@@ -353,10 +382,9 @@ void RouteRunner::layoutLoaded()
         const diagram::Route &caller = m_ctx.layout().routes[size_t(n)];
         if (!routeDefined(n) || !holdsReservations(caller.state) || caller.state % 2 == 0)
             continue;
-        const auto &list = m_ctx.layout().activationElements;
-        for (int32_t c = caller.firstActivationElement;
-             c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == n; ++c) {
-            const diagram::RouteElement &e = list[size_t(c) - 1];
+        const auto [from, to] = activationEntries(n);
+        for (size_t c = from; c < to; ++c) {
+            const diagram::RouteElement &e = m_ctx.layout().activationElements[c];
             const int other = int16_t(e.element);
             if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == n || !routeAt(other))
                 continue;
@@ -1063,10 +1091,9 @@ void RouteRunner::takeBackCalledRoutes(int route, const std::string &holder)
     // Found by the route's own elements, so that routes restored at start go as well.
     if (holder.empty())
         return;
-    const auto &list = m_ctx.layout().activationElements;
-    for (int32_t c = m_ctx.layout().routes[size_t(route)].firstActivationElement;
-         c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route; ++c) {
-        const diagram::RouteElement &e = list[size_t(c) - 1];
+    const auto [from, to] = activationEntries(route);
+    for (size_t c = from; c < to; ++c) {
+        const diagram::RouteElement &e = m_ctx.layout().activationElements[c];
         const int other = int16_t(e.element);
         if (e.kind != diagram::KindOtherRoute || e.state != "1" || other == route || !routeAt(other))
             continue;

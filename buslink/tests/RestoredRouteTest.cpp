@@ -229,19 +229,26 @@ TEST(RestoredRoute, ABlockItsLocoRequestedAgainAfterTheRouteLetItGoStaysTheReque
 }
 
 // A loco's route restored as set whose turnout another loco took by hand after the route let it
-// go: the route is not that loco's. Where V200 still holds one of the route's blocks and its
-// signal, the route is V200's; where nothing else is held, it is nobody's. Either way BR01
-// keeps its turnout, also once the route is released.
+// go, alone or with the block it lies in and thrown since: the route is not that loco's. Where
+// V200 still holds one of the route's blocks and its signal, the route is V200's; where nothing
+// else is held, it is nobody's. Either way BR01 keeps what it took, also once the route is
+// released.
 TEST(RestoredRoute, ATurnoutAnotherLocoTookDoesNotNameTheRoutesLoco)
 {
+    for (const bool withBlock : {false, true})
     for (const bool restHeld : {true, false}) {
-        SCOPED_TRACE(restHeld ? "V200 holds a block and the signal" : "nothing else held");
+        SCOPED_TRACE(std::string(restHeld ? "V200 holds a block and the signal" : "nothing else held")
+                     + (withBlock ? ", BR01 took the turnout's block too and threw the turnout" : ""));
         RouteRig rig;
         const int turnoutBlock = rig.layout.turnouts[1].block;
         ASSERT_TRUE(names(rig, 2, turnoutBlock));
         Interlocking &il = rig.interlocking;
         kvtest::held(rig.layout.routes[2].state) = int8_t(RouteSetTimetable);
         kvtest::held(rig.layout.turnouts[1].requestLoco) = std::string("BR01");
+        // The route sets turnout 1 diverging; BR01 threw it straight.
+        rig.layout.turnouts[1].shownPosition = rig.layout.turnouts[1].commandedPosition = 0;
+        if (withBlock)
+            InterlockingTestAccess::requestBlock(rig.layout.blocks[size_t(turnoutBlock)], 2, "BR01", false);
         if (restHeld)
             for (const auto &e : rig.checkList(2)) {
                 if (e.kind == diagram::KindBlock && e.element != turnoutBlock)
@@ -254,6 +261,8 @@ TEST(RestoredRoute, ATurnoutAnotherLocoTookDoesNotNameTheRoutesLoco)
         EXPECT_EQ(rig.turnoutHolder(1), "BR01");
         ASSERT_TRUE(rig.setToState(2, RouteIdle));
         EXPECT_EQ(rig.turnoutHolder(1), "BR01");
+        if (withBlock)
+            EXPECT_EQ(rig.layout.blocks[size_t(turnoutBlock)].requestLoco, "BR01");
         EXPECT_EQ(checkInterlocking(rig.layout, rig.passage), "");
     }
 }

@@ -183,6 +183,8 @@ public:
     bool routeDefined(int route) const;
     // The route's entries in the check list, as positions [first, end).
     std::pair<size_t, size_t> checkEntries(int route) const;
+    // The route's activation elements, as positions [first, end).
+    std::pair<size_t, size_t> activationEntries(int route) const;
     // Whether the route's check passed and it has not been released since: it holds what its
     // check list names.
     bool holdsItsObjects(int route) const;
