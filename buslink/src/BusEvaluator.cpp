@@ -174,8 +174,10 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
 
     Flow flow = Flow::Continue;
     for (int bit = 0; bit < 8 && flow == Flow::Continue; ++bit) {
-        if (!((changed >> bit) & 1))
+        if (!((changed >> bit) & 1)) {
+            feedbackAsShown(line, address, bit, value & ~m_evaluating[self].rewritten);
             continue;
+        }
         // A reaction wrote the byte with this bit otherwise (a signal's partner on the same
         // byte): its objects show what that write puts on the bus, not this value; and an
         // object that reads other bits of the byte too (a signal's second bit) reads them as

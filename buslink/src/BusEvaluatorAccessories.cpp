@@ -175,6 +175,20 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
     m_drawer->drawTurnout(number);
 }
 
+void BusEvaluator::feedbackAsShown(int line, int address, int bit, int value)
+{
+    for (const AddressAssignment &e : m_index.cell(line, address, bit)) {
+        if (e.kind != KindTurnoutFeedback)
+            continue;
+        const diagram::Turnout *t = at(m_layout.turnouts, e.number);
+        if (!t || !diagram::turnoutShownByFeedback(*t, m_settings.rmAus))
+            continue;
+        const bool diverging = bitOf(value, bit) == turnoutInverted(*t);
+        if (t->shownPosition != (diverging ? 1 : 0))
+            evaluateTurnoutFeedback(e.number, line, address, bit, value);
+    }
+}
+
 void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
 {
     // Each signal that reads the turnout now reads the block in its new direction: an

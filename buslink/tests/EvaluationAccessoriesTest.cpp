@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace buslink;
 using namespace buslink::test;
 
@@ -81,6 +83,36 @@ TEST(TurnoutEvaluation, WithFeedbackTheSwitchingBitIsOnlyLoggedAndTheFeedbackRea
     ASSERT_TRUE(rig.fromBus(1, 13, 0x01));
     EXPECT_EQ(rig.t(1).shownPosition, 1);
     EXPECT_EQ(rig.desk.objectLog.back(), "Weiche 001  (1:013:1),  Rückmeldung, phy. Bit 1 (+wd)  -> ab");
+}
+
+// A change of the feedback byte that leaves turnout 1's bit as it was: where the turnout shows
+// otherwise than that bit (the desk did not know the byte before, as with a pushing interface
+// that never reported it), the turnout takes the bit; where it agrees, or the feedback is
+// switched off, nothing happens to it.
+TEST(TurnoutEvaluation, AFeedbackBitAChangeLeavesIsTakenWhereTheTurnoutShowsOtherwise)
+{
+    const struct {
+        const char *name;
+        int shownBefore, rmAus, oldValue, value;
+        int shownAfter;
+        bool logged;
+    } cases[] = {
+        {"bit clear, shown straight", 0, 0, 0x00, 0x02, 1, true},
+        {"bit set, shown diverging", 1, 0, 0x01, 0x03, 0, true},
+        {"bit clear, shown diverging", 1, 0, 0x00, 0x02, 1, false},
+        {"feedback switched off", 0, 1, 0x00, 0x02, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnoutRig rig(0, 0, 13);
+        rig.settings.rmAus = c.rmAus;
+        rig.t(1).shownPosition = int8_t(c.shownBefore);
+        rig.evaluator.evaluate(1, 13, c.oldValue, c.value, 1);
+        EXPECT_EQ(rig.t(1).shownPosition, c.shownAfter);
+        const bool logged = std::any_of(rig.desk.objectLog.begin(), rig.desk.objectLog.end(),
+                                        [](const std::string &l) { return l.rfind("Weiche 001", 0) == 0; });
+        EXPECT_EQ(logged, c.logged);
+    }
 }
 
 TEST(TurnoutEvaluation, RmAusIgnoresTheFeedbackAndTakesTheSwitchingBit)

@@ -152,6 +152,11 @@ private:
     // The position a coupled turnout was made to follow, shown unless its feedback decides.
     void showFollowedPosition(int turnout, int position);
     void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
+    // A feedback bit the byte's change leaves as it was, whose turnout shows otherwise: the
+    // desk did not know the byte before (a pushing interface reports changes only, so a byte
+    // it never reported is known first by a later change or by the desk's own write of it),
+    // and the turnout takes the bit as a change.
+    void feedbackAsShown(int line, int address, int bit, int value);
     void evaluateSignal(int signal, int line, int address, int bit, int oldValue, int value);
     // After a turnout moved: the signals that read it now read the block in the new direction.
     void signalsAfterTurnoutMoved(int turnout);
