@@ -145,6 +145,28 @@ void AutoDrives::startLoco(const AutoDrive &run, LocoEntry &loco, const AutoDriv
         text(kWithDelayText) + std::to_string(delay));
 }
 
+void AutoDrives::stopLoco(const AutoDrive &run, const AutoDriveSettings &set)
+{
+    if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
+        const int delay = set.brakeDelay >= 1 ? set.brakeDelay : loco->ownDelay;
+        // Named as the start names it: several runs may stop at once.
+        m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" + std::to_string(addressOf(*loco))
+                                 + text(kStopsText) + std::to_string(delay));
+        driveLoco(*loco, 0, delay);
+    } else {
+        m_host.writeOperationLog(text(kBrakingLocoText) + run.locoName + text(kNotInDatabaseText));
+    }
+}
+
+void AutoDrives::stopAll()
+{
+    const AutoDriveSettings set = m_host.autoDriveSettings();
+    for (const AutoDrive &run : m_runs)
+        if (run.phase == 1 && !run.failed)
+            stopLoco(run, set);
+    m_runs.clear();
+}
+
 void AutoDrives::RunAutoDrives()
 {
     const AutoDriveSettings set = m_host.autoDriveSettings();
@@ -176,15 +198,7 @@ void AutoDrives::RunAutoDrives()
                     done = true;
             }
         } else if (m_host.blockOccupied(run.targetBlock)) {
-            if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
-                const int delay = set.brakeDelay >= 1 ? set.brakeDelay : loco->ownDelay;
-                // Named as the start names it: several runs may stop at once.
-                m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" +
-                                         std::to_string(addressOf(*loco)) + text(kStopsText) + std::to_string(delay));
-                driveLoco(*loco, 0, delay);
-            } else {
-                m_host.writeOperationLog(text(kBrakingLocoText) + run.locoName + text(kNotInDatabaseText));
-            }
+            stopLoco(run, set);
             m_host.requestRoute(run.route, false, run.locoName);
             done = true;
         }

@@ -300,6 +300,33 @@ TEST_F(AutoDrivesTest, ARouteRestoredForALocoIsItsRunAgain)
     EXPECT_TRUE(autoDrives.runs().empty());
 }
 
+// The layout is taken anew (File > Open, or read again at a reopen), which drops every route:
+// the loco of a run that drives stops as at its target, one whose route is not set yet never
+// started and gets no write; no run is left.
+TEST_F(AutoDrivesTest, ALayoutTakenAnewStopsTheLocosOfTheRunsThatDrive)
+{
+    for (const bool driving : {true, false}) {
+        SCOPED_TRACE(driving ? "the loco drives" : "the route is still being set");
+        EXPECT_FALSE(turn(1));
+        kvtest::held(desk.layoutData.routes[4].state) = int8_t(driving ? 6 : 3);
+        autoDrives.RunAutoDrives();
+        ASSERT_EQ(ramps.ramps().size(), driving ? 1u : 0u);
+        autoDrives.stopAll();
+        EXPECT_TRUE(autoDrives.runs().empty());
+        if (driving) {
+            ASSERT_EQ(ramps.ramps().size(), 1u);
+            EXPECT_EQ(ramps.ramps()[0].target, 0);
+            EXPECT_TRUE(desk.logged("Lok-Autofahrt: BR 218(20). Lok anhalten mit Verzögerung. 10"));
+        } else {
+            EXPECT_TRUE(ramps.ramps().empty());
+        }
+        ramps.removeUnownedRamps();
+        kvtest::held(desk.layoutData.routes[4].state) = 0;
+        model.sequences[1].programCounter = 1;
+        desk.routeRequests.clear();
+    }
+}
+
 TEST_F(AutoDrivesTest, RefusedRouteGoesToTheElseLine)
 {
     turn(1);

@@ -343,7 +343,7 @@ std::vector<std::string> DeskCore::layoutLoaded()
     bindRouteTriggerLocos();
     m_deskLocos->throttles().rebindAfterLayoutSwitch();
     m_routes->layoutLoaded();
-    m_deskLocos->autoDrives().clear();
+    m_deskLocos->autoDrives().stopAll();
     m_deskObjects->commands().clear();
     for (const std::string &line :
          automation::LocoBytesSharedWithInterlocking(m_locos, m_index, [this](int n) { return m_texts.uiText(n); }))

@@ -83,7 +83,11 @@ public:
     const std::vector<AutoDrive> &runs() const { return m_runs; }
     // The runs as the bus evaluation reads them.
     std::vector<buslink::AutoDriveView> views() const;
-    // A layout switch: the runs name routes and blocks of the old layout.
+    // A layout switch: the runs name routes and blocks of the old layout, whose routes are
+    // dropped. Each run whose loco drives stops it, as at its target (it would run on past its
+    // signals with no route), and every run ends.
+    void stopAll();
+    // Every run forgotten, its loco left as it is.
     void clear() { m_runs.clear(); }
 
 private:
@@ -91,6 +95,7 @@ private:
     void driveLoco(const struct LocoEntry &loco, int step, int delay);
     // The run's loco starts: towards the step for the start speed, else the start step.
     void startLoco(const AutoDrive &run, struct LocoEntry &loco, const AutoDriveSettings &set);
+    void stopLoco(const AutoDrive &run, const AutoDriveSettings &set);
     std::string text(int number) const { return m_host.uiText(number); }
 
     AutoDriveHost &m_host;
