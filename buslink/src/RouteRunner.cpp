@@ -48,12 +48,13 @@ bool RouteRunner::routeDefined(int route) const
         && m_ctx.layout().routes[size_t(route)].firstActivationElement != 0;
 }
 
-std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
+namespace {
+
+// A route's run of entries in one of the route lists, from its first (1-based, 0 none), as
+// positions [first, end).
+template <typename List>
+std::pair<size_t, size_t> entriesOfRoute(const List &list, int32_t first, int route)
 {
-    const auto &list = m_ctx.layout().checkEntries;
-    if (route < 1 || route >= diagram::RouteEntries)
-        return { 0, 0 };
-    const int32_t first = m_ctx.layout().routes[size_t(route)].firstCheckEntry;
     if (first < 1 || size_t(first) > list.size())
         return { 0, 0 };
     size_t end = size_t(first) - 1;
@@ -62,18 +63,21 @@ std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
     return { size_t(first) - 1, end };
 }
 
-std::pair<size_t, size_t> RouteRunner::activationEntries(int route) const
+} // namespace
+
+std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
 {
-    const auto &list = m_ctx.layout().activationElements;
     if (route < 1 || route >= diagram::RouteEntries)
         return { 0, 0 };
-    const int32_t first = m_ctx.layout().routes[size_t(route)].firstActivationElement;
-    if (first < 1 || size_t(first) > list.size())
+    return entriesOfRoute(m_ctx.layout().checkEntries, m_ctx.layout().routes[size_t(route)].firstCheckEntry, route);
+}
+
+std::pair<size_t, size_t> RouteRunner::activationEntries(int route) const
+{
+    if (route < 1 || route >= diagram::RouteEntries)
         return { 0, 0 };
-    size_t end = size_t(first) - 1;
-    while (end < list.size() && list[end].route == route)
-        ++end;
-    return { size_t(first) - 1, end };
+    return entriesOfRoute(m_ctx.layout().activationElements,
+                          m_ctx.layout().routes[size_t(route)].firstActivationElement, route);
 }
 
 std::string RouteRunner::deskStamp() const
