@@ -131,8 +131,13 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     // Evaluated against what the bus will hold before it, so the objects whose bits a waiting
     // write sets and this one does not follow this byte too.
     const int old = m_bus.valueToBe(write.line, write.address) & 0xFF;
+    // A signal with a changed bit is evaluated on all its bits: a bit of it that an earlier
+    // waiting write left to its sending is done here too, and that write's sending must not
+    // evaluate it again from the byte it replaced.
+    BusWrite queued = write;
+    queued.shownBits |= signalBitsSharing(write.line, write.address, old ^ value);
     // A refused write changes nothing: the objects on the byte keep showing the bus.
-    if (!m_bus.queueWrite(write))
+    if (!m_bus.queueWrite(queued))
         return false;
     writtenUnderEvaluation(write.line, write.address, value);
     m_bus.pushBusChange(write.line, write.address, value);

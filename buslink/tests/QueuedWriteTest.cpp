@@ -558,3 +558,32 @@ TEST(QueuedWrite, WriteTheSendingsCorrectionQueuesIsWhatTheImageHolds)
     EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
     rig.expectImageAndRecordsFollowTheStation();
 }
+
+// Three writes of one byte merge while they wait, each turning one bit of a two-bit signal: the
+// bus monitor's (evaluated when sent) turns its first bit, a network client's (evaluated when
+// queued) its second, and the monitor's next turns the first back. The client's evaluation reads
+// both bits, so the monitor's pending first bit is done there; the merged write's sending
+// evaluates the signal from what its record shows, on both port kinds. Otherwise the last write
+// is evaluated from a byte the record never showed, finds nothing changed, and the record keeps
+// the client's aspect while the station shows another.
+TEST(QueuedWrite, ThreeMergedWritesOfOneSignalsBitsLeaveItsRecordAsTheStationShowsIt)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    for (const bool onStation : {false, true}) {
+        SCOPED_TRACE(onStation ? "command station" : "PC interface");
+        TwoSignalsOnOneByte rig(onStation, false, true);
+        const auto toBe = [&rig] { return rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20)); };
+        rig.monitorTurns(1);   // bit 1
+        BusWrite client{1, 20, toBe() ^ 0b10, OriginNetwork};
+        client.fromClient = true;
+        {
+            WriteSourceScope network(kWriteSourceNetwork);
+            ASSERT_TRUE(rig.outputs.writeGatedByte(client, operatorRequest()).allowed());
+        }
+        rig.monitorTurns(1);   // bit 1 back
+        ASSERT_EQ(rig.link.writeQueue().size(), 1u);
+        rig.send();
+        ASSERT_EQ(rig.stationByte(20) & 0b11, 0b10);
+        rig.expectImageAndRecordsFollowTheStation();
+    }
+}
