@@ -522,6 +522,7 @@ void DeskCore::takeStationImage()
     const diagram::ShownStateRules rules{m_evalSettings.rmAus, m_evalSettings.drehen, true, true};
     const diagram::ShownStates shown = diagram::shownStatesFromBus(*m_layout, bus, rules);
     m_interlocking.takeStationImage(shown);
+    m_link.objectsShowTheImage();
     // A turntable is asked for its position once: the query is queued, put in the image and
     // echo-locked.
     for (int t : shown.turntableQueries) {

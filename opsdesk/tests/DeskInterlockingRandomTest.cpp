@@ -1427,4 +1427,50 @@ TEST(DeskInterlocking, APendingFollowOfTheTimetableEndsWithTheMarksItGaveBack)
     EXPECT_EQ(rig.stationByte(1, 12) & bit1, byte12 & bit1);
 }
 
+// The desk takes the station's image (a start's read-back, a reopen) while a bus monitor write
+// of a signal's byte waits: the signal's record shows the byte the image holds, and a later
+// write merged into the waiting one is evaluated from there. Otherwise the merged write is
+// evaluated from the byte the first one replaced, finds nothing changed, and the signal's record
+// keeps stop while the station shows it at proceed (and the reverse).
+TEST(DeskInterlocking, TheStationsImageTakenWhileAWriteWaitsLeavesTheRecordsFollowingTheStation)
+{
+    DeskRig rig(PortKind::Station);
+    opsdesk::DeskCore &core = *rig.core;
+    const diagram::Layout &layout = core.layout();
+    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
+    core.link().OpenAllSerialPorts();
+    auto settle = [&] {
+        for (int c = 0; c < 10; ++c) {
+            rig.cycle();
+            rig.clock.advance(100);
+        }
+    };
+    const diagram::Signal &s = layout.signals[6];
+    ASSERT_EQ(s.type, 6);
+    ASSERT_EQ(layout.blocks[size_t(s.block)].state, 0);
+    const int mask = diagram::signalBitMask(s);
+    auto pattern = [&](int shown) {
+        return diagram::signalBusPattern(s.type, s.inverted != 0, shown) << (s.bit - 1);
+    };
+    auto monitorWrites = [&](int shown) {
+        const int before = core.link().writeQueue().waitingValue(1, s.address, core.link().image().get(1, s.address));
+        core.monitors().execute(
+            WorkerCommand{opsdesk::DeskMonitors::kBusMonitorWrite, 1, s.address, (before & ~mask) | pattern(shown)});
+    };
+    for (const int first : {diagram::ShownHp0, diagram::ShownHp1}) {
+        SCOPED_TRACE(first == diagram::ShownHp0 ? "stop, then proceed" : "proceed, then stop");
+        const int second = first == diagram::ShownHp0 ? diagram::ShownHp1 : diagram::ShownHp0;
+        monitorWrites(second);
+        settle();
+        ASSERT_EQ(rig.stationByte(1, s.address) & mask, pattern(second));
+        monitorWrites(first);   // waits for the worker's sending
+        core.readOperatingState();
+        monitorWrites(second);
+        settle();
+        const int atStation = diagram::signalAspectFromByte(s, rig.stationByte(1, s.address));
+        EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, atStation), second);
+        EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), second);
+    }
+}
+
 } // namespace desk_interlocking_random_test

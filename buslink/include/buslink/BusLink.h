@@ -67,6 +67,9 @@ public:
     void dropWritesTo(int line, int address, int originTag = -1);
     // A layout replaced: what waits for the old one goes, never a stop the station is owed.
     void dropWritesButStops() { m_writes.clearAllButStops(); }
+    // The objects were set from the image (the station's image taken up): the waiting writes
+    // have nothing left to evaluate from the bytes they replaced.
+    void objectsShowTheImage() { m_writes.objectsShowTheImage(); }
     // The bus configuration tool's module writes: raw bytes of a line with no layout on it,
     // queued as they are; and its drop of every waiting write.
     void queueConfigurationWrite(const BusWrite &w) { m_writes.append(w); }
