@@ -130,7 +130,7 @@ bool BusLink::pollSxTwoByte(int p)
         const int only = m_polledLineFilter.load();
         unsigned lines = 0;
         for (int l = 0; l < kBusLines; ++l)
-            if (lineUsesPort(l, p) && (only < 0 || l == only))
+            if (m_lines[l].enabled && m_lines[l].comPort == p && (only < 0 || l == only))
                 lines |= 1u << l;
         for (int j = 0; j < 8; ++j) {
             int v = buf[j];

@@ -99,11 +99,12 @@ public:
     {
         if (!m_peer || m_peer->writeFails)
             return false;
-        std::vector<uint8_t> bytes(data, data + count);
         std::lock_guard lock(m_peer->mutex);
-        m_peer->received.insert(m_peer->received.end(), bytes.begin(), bytes.end());
-        if (m_peer->onWrite)
-            m_peer->onWrite(*m_peer, bytes);
+        m_peer->received.insert(m_peer->received.end(), data, data + count);
+        if (m_peer->onWrite) {
+            m_written.assign(data, data + count);   // reused: a poll writes every few ms
+            m_peer->onWrite(*m_peer, m_written);
+        }
         return true;
     }
     using platform::SerialPort::write;
@@ -114,6 +115,7 @@ public:
 private:
     std::map<std::string, std::shared_ptr<FakePeer>> &m_peers;
     std::shared_ptr<FakePeer> m_peer;
+    std::vector<uint8_t> m_written;
 };
 
 // Records what the link reports to the shell.
