@@ -122,19 +122,16 @@ void BusEvaluator::ServeDelayedInputs()
         w.value = m_bus.valueToBe(0, address) & 0x7F;
         w.originTag = OriginDecouplerReset;
         w.evaluateWhenSent = true;
-        writeLocoLineByte(w, [&] { m_bus.queueWrite(w); });
+        writeLocoLineByte(w, LineByte::Queued);
     }
 }
 
-void BusEvaluator::writeLocoLineByte(const BusWrite &write, const std::function<void()> &asLocoByte)
+void BusEvaluator::writeLocoLineByte(const BusWrite &write, LineByte how)
 {
-    // A loco byte that also holds a turnout or signal is a raw write the gate judges.
     EvaluatedSwitchBus bus(m_bus, *this);
-    const auto gated = writeLocoByteThroughGate(m_layout, m_index, bus, write, operatorRequest());
-    if (!gated)
-        asLocoByte();
-    else if (!gated->allowed() && gated->reason != GateReason::WriteRefused && m_desk)
-        m_desk->writeOperationLog(refusalText(*gated, [this](int n) { return m_desk->uiText(n); }));
+    const GateAnswer answer = writeLineByte(m_layout, m_index, bus, write, operatorRequest(), how);
+    if (!answer.allowed() && answer.reason != GateReason::WriteRefused && m_desk)
+        m_desk->writeOperationLog(refusalText(answer, [this](int n) { return m_desk->uiText(n); }));
 }
 
 void BusEvaluator::runMultipleTraction(int leader, int value)
@@ -175,7 +172,7 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
             if (g.light)
                 w = (value & 0x40) ? w | 0x40 : w & ~0x40;
             const int address = follower->sxAddress;
-            writeLocoLineByte(BusWrite{0, address, w, OriginLocoByte}, [&] { m_bus.writeLocoByte(address, w); });
+            writeLocoLineByte(BusWrite{0, address, w, OriginLocoByte}, LineByte::LocoByte);
         }
     }
 }

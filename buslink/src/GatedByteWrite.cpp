@@ -29,11 +29,31 @@ bool byteHoldsInterlockedObject(const AddressIndex &index, int line, int address
     return false;
 }
 
-std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout, const AddressIndex &index,
-                                                   SwitchBus &bus, const BusWrite &write, const GateRequester &who)
+GateAnswer writeLineByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,
+                         const BusWrite &write, const GateRequester &who, LineByte how)
 {
-    if (!byteHoldsInterlockedObject(index, write.line, write.address))
-        return std::nullopt;
+    if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
+        return writeRefused(diagram::KindSxBit, write.address);
+    if (!byteHoldsInterlockedObject(index, write.line, write.address)) {
+        bool written = true;
+        switch (how) {
+        case LineByte::Evaluated:
+            written = bus.writeAndEvaluate(write);
+            break;
+        case LineByte::Queued:
+            written = bus.queueWrite(write);
+            break;
+        case LineByte::Announced:
+            written = bus.queueWrite(write);
+            if (written)
+                bus.announce(write.line, write.address, write.value);
+            break;
+        case LineByte::LocoByte:
+            bus.writeLocoByte(write.address, write.value);
+            break;
+        }
+        return written ? GateAnswer{} : writeRefused(diagram::KindSxBit, write.address);
+    }
     const GateAnswer answer = writeGatedByte(layout, index, bus, write, who);
     // A stop is never refused: a loco's speed 0 goes out on its speed bits alone, the rest of
     // the byte as the station has it, whatever the gate says of the objects on the byte (the
@@ -50,6 +70,14 @@ std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout
     stop.locoStopBits = kSpeedBits;
     const bool written = stop.evaluateWhenSent ? bus.queueWrite(stop) : bus.writeAndEvaluate(stop);
     return written ? GateAnswer{} : writeRefused(diagram::KindSxBit, write.address);
+}
+
+GateAnswer writeTurntableByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,
+                              const BusWrite &write)
+{
+    if (byteHoldsInterlockedObject(index, write.line, write.address))
+        return writeGatedByte(layout, index, bus, write, operatorRequest());
+    return bus.queueWrite(write) ? GateAnswer{} : writeRefused(diagram::KindSxBit, write.address);
 }
 
 } // namespace buslink

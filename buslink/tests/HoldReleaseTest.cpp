@@ -322,19 +322,15 @@ TEST(HoldRelease, ALocoStopOnAByteSharedWithAHeldTurnoutIsWritten)
     const int before = rig.bus.bytes[size_t(line)][size_t(address)];
     ASSERT_NE(before & bit, 0) << "route 2 set W1 diverging";
     // Speed up would throw W1 back: refused.
-    const auto up = writeLocoByteThroughGate(rig.layout, rig.index, rig.switchBus,
-                                             BusWrite{line, address, (before & ~0x1F) | 0x02, OriginLocoByte},
-                                             operatorRequest());
-    ASSERT_TRUE(up.has_value());
-    EXPECT_FALSE(up->allowed());
+    const GateAnswer up = rig.outputs.writeLineByte(BusWrite{line, address, (before & ~0x1F) | 0x02, OriginLocoByte},
+                                                    operatorRequest(), LineByte::Evaluated);
+    EXPECT_FALSE(up.allowed());
     rig.drain();
     EXPECT_EQ(rig.bus.bytes[size_t(line)][size_t(address)], before);
     // The stop goes out.
-    const auto stop = writeLocoByteThroughGate(rig.layout, rig.index, rig.switchBus,
-                                               BusWrite{line, address, before & ~0x1F, OriginLocoByte},
-                                               operatorRequest());
-    ASSERT_TRUE(stop.has_value());
-    EXPECT_TRUE(stop->allowed());
+    const GateAnswer stop = rig.outputs.writeLineByte(BusWrite{line, address, before & ~0x1F, OriginLocoByte},
+                                                      operatorRequest(), LineByte::Evaluated);
+    EXPECT_TRUE(stop.allowed());
     rig.drain();
     EXPECT_EQ(rig.bus.bytes[size_t(line)][size_t(address)] & 0x1F, 0);
 }

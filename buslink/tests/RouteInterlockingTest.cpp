@@ -2624,8 +2624,9 @@ static void randomRouteRun(unsigned long defaultSeed)
             const int before = toBeSent(t4.busLine, t4.address);
             const int speed = pick(0, 2) ? 0 : pick(1, 31);
             const int value = (before & ~0x3F) | (pick(0, 3) == 0 ? ~before & 0x20 : before & 0x20) | speed;
-            const auto answer = rig.outputs.writeLocoByte(BusWrite{t4.busLine, t4.address, value, OriginLocoByte}, operatorRequest());
-            ASSERT_TRUE(answer.has_value()) << "the loco's byte holds turnout 4";
+            ASSERT_TRUE(byteHoldsInterlockedObject(rig.index, t4.busLine, t4.address)) << "the loco's byte holds turnout 4";
+            rig.outputs.writeLineByte(BusWrite{t4.busLine, t4.address, value, OriginLocoByte}, operatorRequest(),
+                                      LineByte::Evaluated);
             ++locoWrites;
             if (speed == 0 && (before & 0x1F) != 0) {
                 ++locoStops;

@@ -527,8 +527,8 @@ void DeskCore::takeStationImage()
     // echo-locked.
     for (int t : shown.turntableQueries) {
         const diagram::Turntable &tt = m_layout->turntables[size_t(t)];
-        m_link.queueWrite(buslink::BusWrite{tt.busLine, tt.address, 0xF0, buslink::kOriginTurntable, 0, 0,
-                                            buslink::KindTurntable});
+        m_outputs->writeTurntableByte(
+            buslink::BusWrite{tt.busLine, tt.address, 0xF0, buslink::kOriginTurntable, 0, 0, buslink::KindTurntable});
     }
     // What the station shows is judged at once: a proceed over an occupied block (a turnout
     // the image shows moved makes a signal guard another block) or one nothing explains goes
@@ -694,7 +694,7 @@ void DeskCore::execute(const WorkerCommand &c)
         write.evaluateWhenSent = true;   // the objects on the byte follow when it is sent
         // A byte with a turnout, a feedback or a signal on it is the interlocking's: the gate
         // judges it as any raw write (a loco's stop on it is never refused); others go out.
-        m_deskLocos->writeLocoLineByte(write, buslink::operatorRequest(), [&] { m_link.queueWrite(write); });
+        m_deskLocos->writeLocoLineByte(write, buslink::operatorRequest(), buslink::LineByte::Queued);
         break;
     }
     case cmd::StationPower:
@@ -956,8 +956,8 @@ void DeskCore::turntableClicked(int button, bool ctrl)
     // The command is queued, put in the image and echo-locked; it is not evaluated, since
     // the turntable's byte read back is the controller's answer, not the desk's command.
     if (press.command >= 0)
-        m_access->queueWrite(buslink::BusWrite{table.busLine, table.address, press.command, buslink::kOriginTurntable,
-                                               0, 0, buslink::KindTurntable});
+        m_outputs->writeTurntableByte(buslink::BusWrite{table.busLine, table.address, press.command,
+                                                        buslink::kOriginTurntable, 0, 0, buslink::KindTurntable});
     if (press.showValue >= 0)
         m_hosts->drawTurntable(t, press.showValue, press.showColour);
     if (press.pressedButton > 0)

@@ -68,37 +68,31 @@ bool DeskLocos::anyLocoMoving() const
 int DeskLocos::busValue(int line, int address) const { return m_core.link().image().get(line, address); }
 
 void DeskLocos::writeLocoLineByte(const buslink::BusWrite &write, const buslink::GateRequester &who,
-                                  const std::function<void()> &asLocoByte)
+                                  buslink::LineByte how)
 {
-    const auto answer = m_core.outputs().writeLocoByte(write, who);
-    if (!answer)
-        asLocoByte();
-    else if (!answer->allowed() && answer->reason != buslink::GateReason::WriteRefused)
-        m_core.log().WriteOperationLog(buslink::refusalText(*answer, [this](int n) { return uiText(n); }));
+    const buslink::GateAnswer answer = m_core.outputs().writeLineByte(write, who, how);
+    if (!answer.allowed() && answer.reason != buslink::GateReason::WriteRefused)
+        m_core.log().WriteOperationLog(buslink::refusalText(answer, [this](int n) { return uiText(n); }));
 }
 
 void DeskLocos::writeRampByte(int address, int value)
 {
     const buslink::BusWrite write{0, address, value, buslink::OriginLocoByte};
-    writeLocoLineByte(write, buslink::operatorRequest(), [&] {
-        if (m_core.link().queueWrite(write))
-            m_core.link().PushBusChange(0, address, value);
-    });
+    writeLocoLineByte(write, buslink::operatorRequest(), buslink::LineByte::Announced);
     m_throttles->locoByteWritten(address);
 }
 
 void DeskLocos::writeTimetableByte(int address, int value, int sequence, int line)
 {
     const buslink::BusWrite write{0, address, value, buslink::OriginTimetable, sequence, line};
-    writeLocoLineByte(write, m_core.deskObjects().commands().sequenceRequester(sequence),
-                      [&] { m_core.evaluator().writeAndEvaluate(write); });
+    writeLocoLineByte(write, m_core.deskObjects().commands().sequenceRequester(sequence), buslink::LineByte::Evaluated);
     m_throttles->locoByteWritten(address);
 }
 
 void DeskLocos::writeDecouplingByte(int address, int value)
 {
     const buslink::BusWrite write{0, address, value, kOriginDecoupling};
-    writeLocoLineByte(write, buslink::operatorRequest(), [&] { m_core.link().queueWrite(write); });
+    writeLocoLineByte(write, buslink::operatorRequest(), buslink::LineByte::Queued);
     m_throttles->locoByteWritten(address);
 }
 

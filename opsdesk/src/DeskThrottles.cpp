@@ -614,7 +614,7 @@ void DeskThrottles::writeLocoByte(int n, int address, int value, bool susi, bool
     if (!susi)
         link.dropWritesTo(0, address, kOriginThrottle);
     const buslink::BusWrite write{0, susi ? address + 1 : address, value, kOriginThrottle};
-    m_locos.writeLocoLineByte(write, buslink::operatorRequest(), [&] { m_core.evaluator().writeAndEvaluate(write); });
+    m_locos.writeLocoLineByte(write, buslink::operatorRequest(), buslink::LineByte::Evaluated);
     locoByteWritten(susi ? address + 1 : address);
     Throttle &t = record(n);
     if (susi || t.delayActive)

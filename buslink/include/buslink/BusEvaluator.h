@@ -24,6 +24,8 @@
 // loco bytes. Worker thread only; reactions may re-enter it through the switching code.
 namespace buslink {
 
+enum class LineByte;   // GatedByteWrite.h
+
 // The settings and switches the evaluation reads. The desk keeps them current.
 struct EvaluationSettings {
     int rmAus = 0;             // [Weiche] RMAus: feedback addresses ignored
@@ -101,9 +103,9 @@ public:
 
     // Decoupler resets that are due: bit 7 of the address cleared (origin 19).
     void ServeDelayedInputs();
-    // A byte of the loco line the evaluation writes (a follower's, a decoupler's reset): through
-    // the gate where it holds a turnout or signal, else by asLocoByte.
-    void writeLocoLineByte(const BusWrite &write, const std::function<void()> &asLocoByte);
+    // A byte of the loco line the evaluation writes (a follower's, a decoupler's reset):
+    // writeLineByte as the operator; a refusal of the gate is logged.
+    void writeLocoLineByte(const BusWrite &write, LineByte how);
     const std::vector<DelayedInput> &delayedInputs() const { return m_delayedInputs; }
     // A layout switch: the old layout's decoupler resets are forgotten.
     void clearDelayedInputs() { m_delayedInputs.clear(); }

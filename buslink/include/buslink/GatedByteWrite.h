@@ -6,7 +6,6 @@
 
 #include "diagram/Layout.h"
 
-#include <optional>
 
 // A bus byte written as a whole rather than through the switching of one object: a network
 // client's write, the timetable's bus bit and byte commands, a route's SX-bit element, the
@@ -30,12 +29,29 @@ GateAnswer writeGatedByte(const diagram::Layout &layout, const AddressIndex &ind
 // loco byte written there (line 0 shares its addresses with the locos) is such a raw write.
 bool byteHoldsInterlockedObject(const AddressIndex &index, int line, int address);
 
+// How a byte that holds no turnout or signal goes out.
+enum class LineByte {
+    Evaluated,   // evaluated now (a throttle, the timetable's loco commands)
+    Queued,      // queued as it is, evaluated at its sending (from the byte it replaced where
+                 // write.evaluateWhenSent says so)
+    Announced,   // queued and told to the SX monitor, not evaluated (a speed ramp's step)
+    LocoByte,    // a loco byte with the throttle display and running time (a multiple
+                 // traction's follower)
+};
+
 // A loco byte of line 0 (a throttle, a speed ramp, a decoupling run, the timetable's loco
-// commands, a multiple traction's follower): where the byte holds a turnout or signal it goes
-// through writeGatedByte as who; the answer then says whether it was written (a refusal is
-// the caller's to log). nullopt: the byte holds neither, and the caller writes it as a loco
-// byte.
-std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout, const AddressIndex &index,
-                                                   SwitchBus &bus, const BusWrite &write, const GateRequester &who);
+// commands, a multiple traction's follower, the decoupler's reset) or the worker's raw byte:
+// where the byte holds a turnout or signal it goes through writeGatedByte as who (a loco's stop
+// on it is never refused: its speed bits go out alone); else as how says. The only way these
+// writes reach the bus. Returns allowed when written; the gate's refusal (the caller's to log),
+// or WriteRefused when the bus did not take the write.
+GateAnswer writeLineByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,
+                         const BusWrite &write, const GateRequester &who, LineByte how);
+
+// A turntable's command, queued as it is and not evaluated (the byte read back is the
+// controller's answer). A byte that also holds a turnout or signal is judged by the gate as
+// the operator's raw write.
+GateAnswer writeTurntableByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,
+                              const BusWrite &write);
 
 } // namespace buslink

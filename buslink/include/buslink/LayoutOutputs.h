@@ -25,6 +25,8 @@ public:
     bool writeAndEvaluate(const BusWrite &write) override { return m_evaluator.writeAndEvaluate(write); }
     int valueToBe(int line, int address) const override { return m_bus.valueToBe(line, address); }
     bool queueWrite(const BusWrite &write) override { return m_bus.queueWrite(write); }
+    void announce(int line, int address, int value) override { m_bus.pushBusChange(line, address, value); }
+    void writeLocoByte(int address, int value) override { m_bus.writeLocoByte(address, value); }
 
 private:
     BusAccess &m_bus;
@@ -68,11 +70,15 @@ public:
     {
         return buslink::writeGatedByte(m_layout, m_index, m_bus, write, who);
     }
-    // A loco byte of line 0 (writeLocoByteThroughGate): nullopt when the byte holds no turnout
-    // or signal.
-    std::optional<GateAnswer> writeLocoByte(const BusWrite &write, const GateRequester &who)
+    // A loco's, a decoupler's or the worker's byte (writeLineByte).
+    GateAnswer writeLineByte(const BusWrite &write, const GateRequester &who, LineByte how)
     {
-        return buslink::writeLocoByteThroughGate(m_layout, m_index, m_bus, write, who);
+        return buslink::writeLineByte(m_layout, m_index, m_bus, write, who, how);
+    }
+    // A turntable's command (writeTurntableByte).
+    GateAnswer writeTurntableByte(const BusWrite &write)
+    {
+        return buslink::writeTurntableByte(m_layout, m_index, m_bus, write);
     }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }

@@ -39,6 +39,10 @@ public:
     // A write that is evaluated when it is sent (write.evaluateWhenSent): appended to the
     // write queue, stored in the image and echo-locked. False when the bus refused it.
     virtual bool queueWrite(const BusWrite &write) = 0;
+    // The SX monitor is told of a byte queued without evaluation.
+    virtual void announce(int line, int address, int value) = 0;
+    // A loco byte of line 0 (origin 11), with the throttle display and running time.
+    virtual void writeLocoByte(int address, int value) = 0;
 };
 
 // What the switching code needs of the desk besides the drawer and the desk services.

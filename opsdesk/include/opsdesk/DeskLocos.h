@@ -39,11 +39,9 @@ public:
     // false for others.
     bool execute(const WorkerCommand &command);
 
-    // A loco byte of line 0 from the desk: through the gated raw write as who where the byte
-    // holds a turnout or signal (a refusal is logged and the byte keeps its value), else by
-    // asLocoByte.
-    void writeLocoLineByte(const buslink::BusWrite &write, const buslink::GateRequester &who,
-                           const std::function<void()> &asLocoByte);
+    // A loco byte of line 0 from the desk, or the worker's raw byte (buslink::writeLineByte as
+    // who): a refusal of the gate is logged and the byte keeps its value.
+    void writeLocoLineByte(const buslink::BusWrite &write, const buslink::GateRequester &who, buslink::LineByte how);
 
     // Whether a loco of the loco list moves, by its speed as the desk last saw it on the bus:
     // an SX1 loco's byte, or the slot this desk logged a slot loco on.
