@@ -8,6 +8,7 @@
 // 230400-baud line (418 bytes, about 18 ms), so a write waits for the next frame there; a
 // pseudo-terminal itself has no line delay.
 #include "buslink/BusLink.h"
+#include "buslinktest/LinkAccess.h"
 
 #include "platform/Clock.h"
 #include "platform/PtyPair.h"
@@ -215,7 +216,7 @@ void writeLatency(benchmark::State &state, bool station)
         for (int i = 0; i < kWrites; ++i) {
             const uint64_t before = far.arrived();
             const auto queued = Steady::now();
-            link.queueWrite(BusWrite{line, 20 + i % 64, i & 0xFF, 6});
+            BusLinkTestAccess::queueWrite(link, BusWrite{line, 20 + i % 64, i & 0xFF, 6});
             worker.wake();
             while (far.arrived() == before)
                 far.waitBeyond(before);

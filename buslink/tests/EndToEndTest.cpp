@@ -94,7 +94,7 @@ TEST(EndToEnd, CommandStationOverAPseudoTerminal)
     EXPECT_EQ(rig.link.systemFormat(), 11);
 
     // A write reaches the station's bus 0.
-    rig.link.queueWrite(BusWrite{0, 20, 0x5A, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 20, 0x5A, 6});
     EXPECT_TRUE(rig.runUntil([&] { return rig.sim.with([](auto &s) { return s.layout().value(0, 20); }) == 0x5A; }));
     // A change on the station's bus 1 reaches bus line 1 and its evaluation.
     rig.sim.with([](auto &s) { return s.control("write 1 33 66"); });
@@ -140,7 +140,7 @@ TEST(EndToEnd, PcInterfacesOverAPseudoTerminal)
         rig.link.OpenAllSerialPorts();
         ASSERT_NE(rig.link.portState(1).handle, 0);
 
-        rig.link.queueWrite(BusWrite{0, 20, 0x5A, 6});
+        BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 20, 0x5A, 6});
         EXPECT_TRUE(
             rig.runUntil([&] { return rig.sim.with([](auto &s) { return s.layout().value(0, 20); }) == 0x5A; }));
         rig.sim.with([](auto &s) { return s.control("write 0 50 66"); });
@@ -163,7 +163,7 @@ TEST(EndToEnd, ClosedTerminalIsAFailedPortAndNothingElseStops)
     EXPECT_TRUE(rig.runUntil([&] { return rig.link.portState(1).state == PortOpenFailed; }));
     EXPECT_TRUE(rig.link.portDescriptors().empty());
     // Writes still leave the queue; the retries of the gone device do not block.
-    rig.link.queueWrite(BusWrite{0, 20, 1, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 20, 1, 6});
     int64_t start = rig.clock.nowMs();
     EXPECT_TRUE(rig.runUntil([&] { return rig.link.writeQueue().empty(); }));
     EXPECT_LT(rig.clock.nowMs() - start, 100);

@@ -90,7 +90,7 @@ TEST(LocoRunTime, TheDesksOwnWritesRunTheClock)
     rig.link.WriteLocoByte(50, 0x05);
     BusWrite other;
     other.line = 1, other.address = 39, other.value = 0x05;
-    rig.link.queueWrite(other);
+    BusLinkTestAccess::queueWrite(rig.link, other);
     EXPECT_EQ(rig.loco(2).runningSince, 0);
 }
 

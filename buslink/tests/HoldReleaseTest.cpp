@@ -130,7 +130,7 @@ TEST(HoldRelease, TheBatchStopsASignalAWaitingWriteClears)
         ASSERT_FALSE(proceedAtStation(rig, kSignal));
         // Other writes wait ahead of it, as on a busy bus.
         for (int address = 0; address < 60; ++address)
-            ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, address, 1, 0, 0, 0, 0}));
+            ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, address, 1, 0, 0, 0, 0}));
         const int before = rig.link.writeQueue().waitingValue(s.busLine, s.address, rig.link.image().get(s.busLine, s.address));
         const int proceed = diagram::withSignalBits(before, s, diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
         BusWrite w{s.busLine, s.address, proceed, int(OriginNetwork), 0, 0, 0};

@@ -594,7 +594,7 @@ TEST(InterlockingGate, ProceedQueuedBeforeATrainEnteredGoesOutAtStop)
         w.objectKind = KindSignal;
         if (c.queued == Queued::EvaluatedWhenSent) {
             w.evaluateWhenSent = true;
-            ASSERT_TRUE(rig.link.queueWrite(w));
+            ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, w));
         } else {
             if (c.queued == Queued::Client) {
                 w.fromClient = true;
@@ -1018,7 +1018,7 @@ TEST(InterlockingGate, RefusedSxBitWriteAbandonsTheActivation)
         const WriteSourceScope timetable(kWriteSourceTimetable);
         for (int line = 5; line <= 7; ++line)
             for (int a = 0; a < 127; ++a)
-                rig.link.queueWrite(BusWrite{line, a, 1, 0, 0, 0, 0});
+                BusLinkTestAccess::queueWrite(rig.link, BusWrite{line, a, 1, 0, 0, 0, 0});
     }
     rig.runner.RouteActivationStep(5, "FS005");
 

@@ -52,7 +52,7 @@ TEST_P(OperationLogLanguage, LinesComeFromTheDesksLanguage)
         rig.reporter.texts = &shippedDeskTexts(row.language);
         rig.mapLine(3, 1, kRowStation);
         rig.reporter.logLines.clear();
-        EXPECT_FALSE(rig.link.queueWrite(BusWrite { 3, 12, 4, 6 }));
+        EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, BusWrite { 3, 12, 4, 6 }));
         ASSERT_EQ(rig.reporter.logLines.size(), 1u);
         EXPECT_EQ(rig.reporter.logLines[0], row.lineNotCarried);
     }

@@ -86,8 +86,8 @@ TEST(Opening, AWriteThroughAPortThatIsNotOpenReachesOnlyItsOwnLine)
         rig.peer(1).openFails = true;
         rig.link.OpenAllSerialPorts();
         ASSERT_EQ(rig.link.portState(1).handle, 0);
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{0, 12, 0xFF, 6}));
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{1, 13, 0x55, 6}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 12, 0xFF, 6}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{1, 13, 0x55, 6}));
         for (int i = 0; i < 4 && !rig.link.writeQueue().empty(); ++i)
             rig.link.SendQueuedBusWrite();
         EXPECT_TRUE(rig.link.writeQueue().empty());
@@ -256,7 +256,7 @@ TEST(SxPolling, ReadingOfAFreshlySentWriteIsHeldBackForItsEchoLock)
     for (Case c : {Case{150, false}, Case{250, true}}) {
         TwoLineSx rig;
         // Sent while page 0 is asked for; page 8 is asked for after it.
-        rig.link.queueWrite(BusWrite{2, 11, 0x55, 6});
+        BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 11, 0x55, 6});
         rig.link.SendQueuedBusWrite();
         rig.peer(2).take();
         rig.evaluator.changes.clear();
@@ -278,7 +278,7 @@ TEST(SxPolling, ReadingOfAFreshlySentWriteIsHeldBackForItsEchoLock)
 TEST(SxPolling, AnAnswerAskedForBeforeAWriteNeverUndoesIt)
 {
     TwoLineSx rig;
-    rig.link.queueWrite(BusWrite{2, 3, 0x55, 6});   // page 0 is asked for
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 3, 0x55, 6});   // page 0 is asked for
     rig.link.SendQueuedBusWrite();
     rig.peer(2).take();
     rig.evaluator.changes.clear();
@@ -338,7 +338,7 @@ TEST(SendQueuedBusWrite, EachKindFramesTheWrite)
         rig.mapLine(4, 6, c.row, c.sxBus);
         rig.link.OpenAllSerialPorts();
         rig.peer(6).take();
-        rig.link.queueWrite(BusWrite{4, 20, 0x10F, 3});
+        BusLinkTestAccess::queueWrite(rig.link, BusWrite{4, 20, 0x10F, 3});
         EXPECT_EQ(rig.link.image().get(4, 20), 0x0F);
         EXPECT_EQ(rig.link.lineLocks().get(4, 20), rig.clock.nowMs() + 200);
         rig.link.SendQueuedBusWrite();
@@ -358,7 +358,7 @@ TEST(SendQueuedBusWrite, Mc2004MirrorsOnlyLinesOfTheSameSxBus)
         rig.mapLine(2, 3, kRowMc2004, 0);
         rig.mapLine(3, 3, kRowMc2004, line3Bus);
         rig.link.OpenAllSerialPorts();
-        rig.link.queueWrite(BusWrite{2, 40, 7, 6});
+        BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 40, 7, 6});
         rig.link.SendQueuedBusWrite();
         SCOPED_TRACE(line3Bus);
         EXPECT_EQ(rig.link.image().get(2, 40), 7);
@@ -374,8 +374,8 @@ TEST(SendQueuedBusWrite, StationWriteAtTheHeadHoldsBackTheQueue)
     rig.mapLine(2, 3, kRowMc2004);
     rig.link.OpenAllSerialPorts();
     rig.peer(3).take();
-    rig.link.queueWrite(BusWrite{0, 10, 1, 6});
-    rig.link.queueWrite(BusWrite{2, 11, 2, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 10, 1, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 11, 2, 6});
     rig.link.SendQueuedBusWrite();
     EXPECT_EQ(rig.link.writeQueue().size(), 2u);
     EXPECT_TRUE(rig.peer(3).received.empty());

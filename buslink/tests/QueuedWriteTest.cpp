@@ -39,7 +39,7 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromTheByteItReplaced)
     rig.link.OpenAllSerialPorts();
     buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
     buslink::BusLinkTestAccess::image(rig.link).set(3, 40, 0x01);
-    ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(2, 40, 0x05)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, leftToTheSending(2, 40, 0x05)));
     EXPECT_EQ(rig.link.image().get(2, 40), 0x05);
     EXPECT_TRUE(rig.evaluator.changes.empty());
     rig.link.SendQueuedBusWrite();
@@ -55,7 +55,7 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedFromAReadingTakenWhileItWaited)
     rig.mapLine(2, 2, kRowStandard);
     rig.link.OpenAllSerialPorts();
     buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
-    ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(2, 40, 0x05)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, leftToTheSending(2, 40, 0x05)));
     rig.link.evaluateAndStore(2, 40, 0x00);
     rig.evaluator.changes.clear();
     rig.link.SendQueuedBusWrite();
@@ -78,9 +78,9 @@ TEST(QueuedWrite, EvaluatedByItsProducerReEvaluatesTheBitsAReadingChangedWhileIt
         rig.mapLine(2, 2, kRowStandard);
         rig.link.OpenAllSerialPorts();
         buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0xAC);
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0xAE, 6}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 40, 0xAE, 6}));
         rig.link.evaluateAndStore(2, 40, 0xAD);   // bit 0 set on the bus meanwhile
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0xA6, c.newerOrigin}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 40, 0xA6, c.newerOrigin}));
         while (!rig.link.writeQueue().empty())
             rig.link.SendQueuedBusWrite();
         // What the objects show: the producers' evaluations (0xAC to 0xAE, 0xAE to 0xA6) and
@@ -102,7 +102,7 @@ TEST(QueuedWrite, EvaluatedByItsProducerIsNotEvaluatedAgain)
     rig.mapLine(2, 2, kRowStandard);
     rig.link.OpenAllSerialPorts();
     buslink::BusLinkTestAccess::image(rig.link).set(2, 40, 0x01);
-    ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, 40, 0x05, 6}));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 40, 0x05, 6}));
     rig.link.SendQueuedBusWrite();
     ASSERT_EQ(rig.evaluator.changes.size(), 1u);
     EXPECT_EQ(rig.evaluator.changes[0].oldValue, rig.evaluator.changes[0].newValue);
@@ -115,7 +115,7 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedWhenTheStationTakesIt)
     rig.evaluator.changes.clear();
     buslink::BusLinkTestAccess::image(rig.link).set(1, 30, 0x10);
     rig.station.sx[113 + 30] = 0x10;
-    ASSERT_TRUE(rig.link.queueWrite(leftToTheSending(1, 30, 0x18)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, leftToTheSending(1, 30, 0x18)));
     rig.link.SendQueuedBusWrite();   // left for the station pass
     EXPECT_TRUE(rig.evaluator.changes.empty());
     rig.link.PollSerialPorts();      // frame, then the write goes out
@@ -135,9 +135,9 @@ TEST(QueuedWrite, LineTheStationDoesNotCarryIsRefusedAndLoggedOncePerLine)
     rig.reporter.logLines.clear();
     EXPECT_FALSE(rig.link.lineCarried(3));
     EXPECT_TRUE(rig.link.lineCarried(1));
-    EXPECT_FALSE(rig.link.queueWrite(BusWrite{3, 12, 4, 6}));
-    EXPECT_FALSE(rig.link.queueWrite(BusWrite{3, 12, 8, 6}));
-    EXPECT_FALSE(rig.link.queueWrite(BusWrite{5, 1, 1, 6}));
+    EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{3, 12, 4, 6}));
+    EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{3, 12, 8, 6}));
+    EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{5, 1, 1, 6}));
     EXPECT_TRUE(rig.link.writeQueue().empty());
     EXPECT_EQ(rig.link.image().get(3, 12), 0);
     EXPECT_EQ(rig.link.lineLocks().get(3, 12), 0);
@@ -145,7 +145,7 @@ TEST(QueuedWrite, LineTheStationDoesNotCarryIsRefusedAndLoggedOncePerLine)
     EXPECT_NE(rig.reporter.logLines[0].find("Bus 3 an Com 1"), std::string::npos) << rig.reporter.logLines[0];
     EXPECT_NE(rig.reporter.logLines[1].find("Bus 5 an Com 1"), std::string::npos) << rig.reporter.logLines[1];
     // Lines 0 and 1 of the station are written as ever.
-    EXPECT_TRUE(rig.link.queueWrite(BusWrite{1, 12, 4, 6}));
+    EXPECT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{1, 12, 4, 6}));
 }
 
 // A turnout on such a line is not shown switched: the switching code's own write is refused,
@@ -347,7 +347,7 @@ TEST(QueuedWrite, LeftToTheSendingKeepsItsEvaluationWhenALaterWriteJoinsIt)
         {"the desk stops the other signal, then the signal the monitor cleared", true,
          [](TwoSignalsOnOneByte &rig) {
              rig.click(2, false);
-             ASSERT_TRUE(rig.link.queueWrite(BusWrite{1, 30, 1, OriginClick}));
+             ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{1, 30, 1, OriginClick}));
              rig.click(1, false);
              ASSERT_EQ(rig.link.writeQueue().size(), 3u);
          },

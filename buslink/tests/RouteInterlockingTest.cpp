@@ -498,7 +498,7 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
         BusWrite byte{1, 12, turned, OriginNetwork, 0, 0, 0};
         if (waiting) {
             for (int a = 0; a < 60; ++a)
-                ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+                ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, a, 1, 0}));
             byte.evaluateWhenSent = true;
         }
         ASSERT_TRUE(rig.outputs.writeGatedByte(byte, operatorRequest()).allowed());
@@ -651,14 +651,14 @@ TEST(RouteInterlocking, AnEarlierWriteDoesNotClearARoutesSignalBeforeTheRoutesOw
     rig.bus.written.clear();
     auto station = rig.bus.bytes;
     for (int a = 0; a < 60; ++a)
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, a, 1, 0}));
     const diagram::Signal &s = rig.layout.signals[4];
     ASSERT_EQ(s.address, 20);
     const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
     {
         const WriteSourceScope client(kWriteSourceNetwork + 1);
         for (int a = 0; a < 3; ++a)
-            ASSERT_TRUE(rig.link.queueWrite(BusWrite{3, a, 1, 0}));
+            ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{3, a, 1, 0}));
         // Left to its sending for its evaluation, as a client's write: the signal's record
         // still shows stop when the route's check looks.
         BusWrite clear{1, 20, diagram::withSignalBits(rig.image(1, 20), s, proceed), 0};
@@ -694,7 +694,7 @@ TEST(RouteInterlocking, AnEarlierWriteLeavesARoutesSignalAtStopUntilTheActivatio
     {
         const WriteSourceScope client(kWriteSourceNetwork + 1);
         for (int a = 0; a < 20; ++a)
-            ASSERT_TRUE(rig.link.queueWrite(BusWrite{3, a, 1, 0}));
+            ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{3, a, 1, 0}));
         BusWrite clear{1, 20, diagram::withSignalBits(rig.image(1, 20), s, proceed), 0};
         clear.evaluateWhenSent = true;
         ASSERT_TRUE(rig.outputs.writeGatedByte(clear, GateRequester{}).allowed());
@@ -740,11 +740,11 @@ TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileThe
     auto station = rig.bus.bytes;
     ASSERT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
     for (int a = 0; a < 60; ++a)
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, a, 1, 0}));
     {
         const WriteSourceScope client(kWriteSourceNetwork + 1);
         for (int a = 0; a < 3; ++a)
-            ASSERT_TRUE(rig.link.queueWrite(BusWrite{3, a, 1, 0}));
+            ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{3, a, 1, 0}));
         // One that stops another signal keeps its place: the route's stop of its own signal
         // waits behind it.
         int unused = 0;
@@ -817,7 +817,7 @@ TEST(RouteInterlocking, ARoutesSignalAWaitingWriteShowsAtProceedIsClearedByTheRo
     rig.bus.written.clear();
     auto station = rig.bus.bytes;
     for (int a = 0; a < 60; ++a)
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, a, 1, 0}));
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
     for (int i = 0; i < 10 && rig.state(1) != RouteActivatingManual; ++i)
         rig.runner.RunRouteStepQueue();
@@ -855,7 +855,7 @@ TEST(RouteInterlocking, AShiftThrowDecidedBeforeARouteHeldTheTurnoutIsRefusedAtI
     rig.drain();
     const int lies = rig.bus.bytes[1][12] & mask;
     for (int a = 0; a < 60; ++a)
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, a, 1, 0}));
     BusWrite w{1, 12, rig.image(1, 12) ^ mask, int(OriginNetwork), 0, 0, 0};
     w.evaluateWhenSent = true;
     ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest(true)).allowed());
@@ -896,7 +896,7 @@ TEST(RouteInterlocking, ARouteThrowsATurnoutWhoseWaitingCommandBitSaysOtherwiseT
     }
     ASSERT_NE(positionAt(rig.bus.bytes[1][12]), position);
     for (int a = 0; a < 60; ++a)
-        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, a, 1, 0}));
     BusWrite client{1, 12, rig.image(1, 12) ^ mask, OriginNetwork, 0, 0, 0};
     client.fromClient = true;
     ASSERT_TRUE(rig.outputs.writeGatedByte(client, operatorRequest()).allowed());
@@ -958,7 +958,7 @@ static bool queueTwoRouteElements(RouteRig &rig, int line, int address, int olde
     second.route = 1;
     second.requester = "FS001";
     second.evaluateWhenSent = true;
-    return rig.link.queueWrite(first) && rig.link.queueWrite(other) && rig.link.queueWrite(second);
+    return BusLinkTestAccess::queueWrite(rig.link, first) && BusLinkTestAccess::queueWrite(rig.link, other) && BusLinkTestAccess::queueWrite(rig.link, second);
 }
 
 // An older write of a byte is evaluated at its sending while a newer write of the byte still
@@ -1079,10 +1079,10 @@ TEST(RouteInterlocking, AStopBehindWritesLeftToTheirSendingKeepsTheRecordAtStopT
                 olderWrite.route = 2;
                 olderWrite.requester = "FS002";
                 olderWrite.evaluateWhenSent = true;
-                ASSERT_TRUE(rig.link.queueWrite(olderWrite));
+                ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, olderWrite));
                 BusWrite newerWrite{line, address, olderWrite.value ^ spare, OriginTimetable, 1, 10, 0};
                 newerWrite.evaluateWhenSent = true;
-                ASSERT_TRUE(rig.link.queueWrite(newerWrite));
+                ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, newerWrite));
                 const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
                 ASSERT_TRUE(rig.outputs.signals.SetSignalAspectForRoute(signal, stop).allowed());
                 ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
@@ -1126,7 +1126,7 @@ TEST(RouteInterlocking, ARecordItsProducerSetOverAPendingWriteFollowsTheStopTheS
 
         BusWrite pending{line, address, diagram::withSignalBits(atStop, s, proceed), OriginTimetable, 1, 10, 0};
         pending.evaluateWhenSent = true;
-        ASSERT_TRUE(rig.link.queueWrite(pending));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, pending));
         ASSERT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
         kvtest::held(s.aspect) = int8_t(proceed);
         rig.outputs.signals.SetSignalAspect(signal, OriginDelayedSignal);
@@ -1166,7 +1166,7 @@ TEST(RouteInterlocking, ATurnoutThrownOverAPendingWriteFollowsTheThrowTheSending
 
         BusWrite pending{line, address, straight ^ mask, OriginTimetable, 1, 10, 0};
         pending.evaluateWhenSent = true;
-        ASSERT_TRUE(rig.link.queueWrite(pending));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, pending));
         ASSERT_EQ(t.commandedPosition, 0);
         rig.outputs.turnouts.SwitchTurnout(turnout, 1, OriginClick);
         ASSERT_EQ(t.commandedPosition, 1);
@@ -1262,7 +1262,7 @@ TEST(RouteInterlocking, ASignalsProceedLeavesItsHeldPartnersRecordAtWhatItShows)
 
     BusWrite pending{line, address, diagram::withSignalBits(atStop, s6, proceed6), OriginTimetable, 1, 10, 0};
     pending.evaluateWhenSent = true;
-    ASSERT_TRUE(rig.link.queueWrite(pending));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, pending));
     ASSERT_EQ(diagram::signalShown(s6.type, s6.inverted != 0, s6.aspect), diagram::ShownHp0);
     kvtest::held(s5.aspect) = int8_t(proceed5);
     rig.outputs.signals.SetSignalAspect(5, OriginClick);

@@ -240,7 +240,7 @@ public:
     {
         for (w.line = 2; w.line <= 4; ++w.line)
             for (w.address = 0; w.address < 127; ++w.address)
-                if (!link.queueWrite(w))
+                if (!BusLinkTestAccess::queueWrite(link, w))
                     return;
     }
     // The objects of a route's check list.

@@ -102,7 +102,7 @@ TEST(StationPass, CommandGoesOutBeforeTheQueuedBusWrite)
     e.slot = 4;
     e.value = 12;
     rig.link.queueOrbaCommand(e);
-    rig.link.queueWrite(BusWrite{0, 30, 0x81, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 30, 0x81, 6});
     rig.link.SendQueuedBusWrite();   // the station's write stays queued
     EXPECT_EQ(rig.link.writeQueue().size(), 1u);
     rig.link.PollSerialPorts();
@@ -127,7 +127,7 @@ TEST(StationPass, CommandGoesOutBeforeTheQueuedBusWrite)
 TEST(StationPass, EchoLockedDifferenceIsSkippedAndKeepsTheWrite)
 {
     StationRig rig;
-    rig.link.queueWrite(BusWrite{0, 20, 0x0F, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 20, 0x0F, 6});
     rig.clock.advance(100);
     rig.station.silent = true;   // the station has not taken the write yet
     rig.station.sx[20] = 0;
@@ -147,7 +147,7 @@ TEST(StationPass, EchoLockedDifferenceIsSkippedAndKeepsTheWrite)
 TEST(StationPass, RegistersAreNeverEchoLocked)
 {
     StationRig rig;
-    rig.link.queueWrite(BusWrite{0, 104, 1, 0});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 104, 1, 0});
     rig.link.PollSerialPorts();   // frame: register differs but is taken, and the write goes out
     EXPECT_EQ(rig.link.image().get(0, 104), 0);
     EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x00, 0x80 + 104, 1}));
@@ -160,7 +160,7 @@ TEST(StationPass, PcInterfaceWriteAtTheHeadDoesNotStallTheStation)
     rig.link.OpenAllSerialPorts();
     rig.link.PollSerialPorts();
     rig.peer(1).take();
-    rig.link.queueWrite(BusWrite{2, 9, 1, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 9, 1, 6});
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x78, 0xC3}));
     rig.link.SendQueuedBusWrite();
@@ -459,7 +459,7 @@ TEST(StationStart, WriteAfterTheFirstFrameDoesNotTimeTheStationOut)
 {
     StationRig rig(418, false);
     rig.link.OpenAllSerialPorts();   // the start's last frame is waiting
-    rig.link.queueWrite(BusWrite{0, 30, 1, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 30, 1, 6});
     rig.station.silent = true;       // the answer is late
     rig.link.PollSerialPorts();      // frame taken, the write sent
     EXPECT_EQ(rig.link.expectedAnswerLength(), 1);
@@ -510,8 +510,8 @@ TEST(StationPass, WritesForAVanishedStationDoNotHoldUpTheOtherPorts)
     rig.link.PollSerialPorts();   // the next frame request fails: the station is gone
     ASSERT_EQ(rig.link.portState(1).state, PortOpenFailed);
     rig.peer(3).take();
-    rig.link.queueWrite(BusWrite{0, 30, 1, 6});
-    rig.link.queueWrite(BusWrite{2, 9, 1, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{0, 30, 1, 6});
+    BusLinkTestAccess::queueWrite(rig.link, BusWrite{2, 9, 1, 6});
     rig.link.SendQueuedBusWrite();
     rig.link.SendQueuedBusWrite();
     EXPECT_TRUE(rig.link.writeQueue().empty());

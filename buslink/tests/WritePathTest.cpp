@@ -108,9 +108,9 @@ TEST(WritePath, SignalProceedQueuedAfterATurnoutGoesOutAfterIt)
         LinkRig rig;
         rig.mapLine(1, 2, kRowStandard);
         rig.link.OpenAllSerialPorts();
-        ASSERT_TRUE(rig.link.queueWrite(stop));
-        ASSERT_TRUE(rig.link.queueWrite(turnout));
-        ASSERT_TRUE(rig.link.queueWrite(proceed));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, stop));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, turnout));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, proceed));
         EXPECT_EQ(rig.link.writeQueue().size(), 2u);
         rig.peer(2).take();
         for (int i = 0; i < 3; ++i)
@@ -498,7 +498,7 @@ TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)
     for (int v : {0x03, 0x07, 0x0F}) {
         BusWrite w{2, 40, v, 3};
         w.evaluateWhenSent = true;
-        ASSERT_TRUE(rig.link.queueWrite(w));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, w));
     }
     EXPECT_EQ(rig.link.writeQueue().size(), 1u);
     rig.peer(2).take();
@@ -519,9 +519,9 @@ TEST(WritePath, OlderWriteSentWhileANewerOfItsByteWaitsTakesNothingBack)
     rig.link.OpenAllSerialPorts();
     BusWrite stop = deskWrite(2, 40, 0x01);
     stop.stopsSignal = true;
-    ASSERT_TRUE(rig.link.queueWrite(stop));
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(2, 41, 0x01)));
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(2, 40, 0x03)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, stop));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(2, 41, 0x01)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(2, 40, 0x03)));
     ASSERT_EQ(addressesAndValues(rig.link.writeQueue().snapshot()),
               (std::vector<std::pair<int, int>>{{40, 0x01}, {41, 0x01}, {40, 0x03}}));
     rig.peer(2).take();
@@ -548,28 +548,28 @@ TEST(WritePath, FullLaneRefusesWithOneLogLineAndNeverGrows)
     size_t taken = 0;
     for (int line = 2; line <= 3; ++line)
         for (int a = 0; a < 127; ++a)
-            taken += rig.link.queueWrite(deskWrite(line, a, 1)) ? 1 : 0;
+            taken += BusLinkTestAccess::queueWrite(rig.link, deskWrite(line, a, 1)) ? 1 : 0;
     ASSERT_EQ(taken, 254u);
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(4, 0, 1)));
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(4, 1, 1)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(4, 0, 1)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(4, 1, 1)));
     rig.reporter.logLines.clear();
-    EXPECT_FALSE(rig.link.queueWrite(deskWrite(4, 2, 9)));
-    EXPECT_FALSE(rig.link.queueWrite(deskWrite(4, 3, 9)));
+    EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(4, 2, 9)));
+    EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(4, 3, 9)));
     EXPECT_EQ(rig.link.image().get(4, 2), 0);
     EXPECT_FALSE(rig.link.lineLocks().held(4, 2, rig.clock.nowMs()));
     EXPECT_EQ(rig.link.writeQueue().size(), BusWriteQueue::kLaneCapacity);
     ASSERT_EQ(rig.reporter.logLines.size(), 1u);
     EXPECT_NE(rig.reporter.logLines[0].find("Bus 4 Adr 2"), std::string::npos) << rig.reporter.logLines[0];
     // A byte already waiting still takes a new value, and the other lanes are not full.
-    EXPECT_TRUE(rig.link.queueWrite(deskWrite(2, 5, 3)));
-    EXPECT_TRUE(rig.link.queueWrite(timetableWrite(4, 2, 9)));
+    EXPECT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(2, 5, 3)));
+    EXPECT_TRUE(BusLinkTestAccess::queueWrite(rig.link, timetableWrite(4, 2, 9)));
     ASSERT_EQ(rig.reporter.logLines.size(), 2u);
     EXPECT_NE(rig.reporter.logLines[1].find("2 Schreibauftr"), std::string::npos) << rig.reporter.logLines[1];
     // A write that takes a signal to stop is never refused by the full lane.
     BusWrite stop = deskWrite(4, 20, 0);
     stop.stopsSignal = true;
-    EXPECT_TRUE(rig.link.queueWrite(stop));
-    EXPECT_FALSE(rig.link.queueWrite(deskWrite(4, 21, 9)));
+    EXPECT_TRUE(BusLinkTestAccess::queueWrite(rig.link, stop));
+    EXPECT_FALSE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(4, 21, 9)));
 }
 
 // The station power goes out after the very next frame, before a long queue of writes and
@@ -578,8 +578,8 @@ TEST(WritePath, StopJumpsTheQueueOnTheCommandStation)
 {
     StationRig rig;
     for (int a = 0; a < 100; ++a) {
-        ASSERT_TRUE(rig.link.queueWrite(deskWrite(a % 2, a / 2, 1)));
-        ASSERT_TRUE(rig.link.queueWrite(timetableWrite(a % 2, 50 + a / 2, 1)));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(a % 2, a / 2, 1)));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, timetableWrite(a % 2, 50 + a / 2, 1)));
     }
     OrbaCommandEntry speed;
     speed.code = 3;
@@ -650,8 +650,8 @@ TEST(WritePath, PowerOnKeepsItsPlaceInItsSendersOrder)
             {
                 const WriteSourceScope scope(sender.source);
                 for (int a = 1; a <= 40; ++a)
-                    ASSERT_TRUE(rig->link.queueWrite(BusWrite{1, a, 0x11, 0}));
-                ASSERT_TRUE(rig->link.queueWrite(BusWrite{0, 37, 0, OriginLocoByte}));   // loco 37 stops
+                    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig->link, BusWrite{1, a, 0x11, 0}));
+                ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig->link, BusWrite{0, 37, 0, OriginLocoByte}));   // loco 37 stops
                 rig->link.SwitchStationPower(false, BusLink::PowerRequest::On);
             }
             sendAll();
@@ -665,7 +665,7 @@ TEST(WritePath, PowerOnKeepsItsPlaceInItsSendersOrder)
             {
                 const WriteSourceScope scope(sender.source);
                 for (int a = 1; a <= 40; ++a)
-                    ASSERT_TRUE(rig->link.queueWrite(BusWrite{1, a, 0x22, 0}));
+                    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig->link, BusWrite{1, a, 0x22, 0}));
                 rig->link.SwitchStationPower(false, BusLink::PowerRequest::On);
             }
             rig->link.SwitchStationPower(false, BusLink::PowerRequest::Off);
@@ -681,7 +681,7 @@ TEST(WritePath, PowerOnKeepsItsPlaceInItsSendersOrder)
             {
                 const WriteSourceScope scope(sender.source);
                 for (int a = 1; a <= 10; ++a)
-                    ASSERT_TRUE(rig->link.queueWrite(BusWrite{1, a, 0x33, 0}));
+                    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig->link, BusWrite{1, a, 0x33, 0}));
             }
             rig->link.SwitchStationPower(false, BusLink::PowerRequest::Off);
             {
@@ -735,7 +735,7 @@ TEST(WritePath, StopJumpsTheQueueOnAPcInterface)
         rig.mapLine(0, 2, row);
         rig.link.OpenAllSerialPorts();
         for (int a = 0; a < 100; ++a)
-            ASSERT_TRUE(rig.link.queueWrite(deskWrite(0, a, 1)));
+            ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(0, a, 1)));
         rig.link.SwitchStationPower(false, BusLink::PowerRequest::Off);
         rig.peer(2).take();
         rig.link.SendQueuedBusWrite();
@@ -751,11 +751,11 @@ TEST(WritePath, DeskClickGoesOutWithinThreeFramesOfAFlood)
 {
     StationRig rig;
     for (int a = 0; a < 100; ++a) {
-        ASSERT_TRUE(rig.link.queueWrite(timetableWrite(a % 2, a / 2, a)));
-        ASSERT_TRUE(rig.link.queueWrite(networkWrite(a % 2, 50 + a / 2, a)));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, timetableWrite(a % 2, a / 2, a)));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, networkWrite(a % 2, 50 + a / 2, a)));
     }
     rig.cycle();   // the flood has started
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 100, 0x04)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(1, 100, 0x04)));
     rig.station.commands.clear();
     for (int frame = 0; frame < 3; ++frame)
         rig.cycle();
@@ -779,8 +779,8 @@ TEST(WritePath, EchoLockCountsFromTheSending)
     StationRig rig;
     rig.station.clock = &rig.clock;
     for (int a = 0; a < 60; ++a)
-        ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, a, 1)));
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 70, 0x02)));
+        ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(1, a, 1)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(1, 70, 0x02)));
     rig.station.sx[113 + 80] = 0x01;   // an occupancy above the waiting byte
     rig.evaluator.changes.clear();
     for (int frame = 0; frame < 30; ++frame)
@@ -834,7 +834,7 @@ TEST(WritePath, LocoCommandsAndBusWritesTakeTurns)
         e.value = 5;
         rig.link.queueOrbaCommand(e);
     }
-    ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 20, 0x08)));
+    ASSERT_TRUE(BusLinkTestAccess::queueWrite(rig.link, deskWrite(1, 20, 0x08)));
     rig.station.commands.clear();
     rig.cycle();
     rig.cycle();

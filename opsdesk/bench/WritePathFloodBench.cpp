@@ -14,6 +14,7 @@
 #include "opsdesk/NetServer.h"
 
 #include "buslink/BusLink.h"
+#include "buslinktest/LinkAccess.h"
 #include "platform/Clock.h"
 #include "platform/PtyPair.h"
 #include "platform/SerialPort.h"
@@ -183,7 +184,7 @@ public:
         BusWrite w{line, address, value, 0};
         w.evaluateWhenSent = true;
         w.fromClient = true;
-        return m_link.queueWrite(w) ? "" : "Schreibpuffer voll";
+        return BusLinkTestAccess::queueWrite(m_link, w) ? "" : "Schreibpuffer voll";
     }
     void switchTimetable(int, bool) override {}
     bool setBlockState(int, int, const std::string &) override { return true; }
@@ -233,7 +234,7 @@ private:
         const int count = timetableWrites < kFloodWrites ? 500 : 8;
         for (int i = 0; i < count; ++i) {
             const uint64_t n = timetableWrites++;
-            m_link.queueWrite(BusWrite{int(n % 2), int(n / 2 % 100), int(n & 0xFF), OriginTimetable, 1, 10});
+            BusLinkTestAccess::queueWrite(m_link, BusWrite{int(n % 2), int(n / 2 % 100), int(n & 0xFF), OriginTimetable, 1, 10});
         }
         OrbaCommandEntry speed;
         speed.code = 3;
@@ -421,7 +422,7 @@ void flood(benchmark::State &state, bool timetable)
             queuedAtStop = link.writeQueue().size();
             stopFrames = framesUntil(station, 0, 127, 0,
                                      [&] { link.SwitchStationPower(false, BusLink::PowerRequest::Off); });
-            clickFrames = framesUntil(station, 1, 105, 0x04, [&] { link.queueWrite(BusWrite{1, 105, 0x04, 6}); });
+            clickFrames = framesUntil(station, 1, 105, 0x04, [&] { BusLinkTestAccess::queueWrite(link, BusWrite{1, 105, 0x04, 6}); });
         }
         if (client)
             client->stopFlood();

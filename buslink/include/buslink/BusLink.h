@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace locobase {
+class LocoLink;
+}
+
 namespace buslink {
 
 // The serial link of a program: the bus image and queues, the COM ports with their interface
@@ -111,13 +115,7 @@ public:
     // the bits a write sent waits for as sent.
     int shownValue(int line, int address, int busValue) const;
 
-    // ---- producers (any thread for queueWrite and SwitchStationPower)
-    // Appends a write (merged into a waiting write to the same byte), sets the image and the
-    // line's echo lock. False, with nothing changed, for a bad line or address, for a line that
-    // its port cannot carry (lines 2..8 on the command station's port; the first such write of
-    // each line is logged) and when the write's lane of the queue is full (logged once for
-    // each run of refusals).
-    bool queueWrite(const BusWrite &write);
+    // ---- producers (any thread for SwitchStationPower)
     // Whether writes of a bus line can reach the bus: not when the line is mapped to the
     // command station's port and is not one of its two buses (lines 0 and 1).
     bool lineCarried(int line) const;
@@ -218,8 +216,18 @@ public:
 private:
     // The tests put writes into the queue directly, past queueWrite.
     friend struct BusLinkTestAccess;
-    // The evaluation takes what the bus reported into the image.
+    // The evaluation takes what the bus reported into the image, and queues the writes the
+    // switching and the gate decided (a desk's only way onto the bus).
     friend class BusLinkAccess;
+    // The loco base's link has no layout: its loco bytes go out as they are.
+    friend class ::locobase::LocoLink;
+
+    // Appends a write (merged into a waiting write to the same byte), sets the image and the
+    // line's echo lock. False, with nothing changed, for a bad line or address, for a line that
+    // its port cannot carry (lines 2..8 on the command station's port; the first such write of
+    // each line is logged) and when the write's lane of the queue is full (logged once for
+    // each run of refusals). Any thread.
+    bool queueWrite(const BusWrite &write);
     struct PortRuntime;
 
     void startupWait(int ms);

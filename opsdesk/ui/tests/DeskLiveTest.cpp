@@ -2,6 +2,7 @@
 // the demo's COM 1 points at.
 #include "kvtest/HeldFields.h"
 #include "DeskTestSupport.h"
+#include "buslinktest/LinkAccess.h"
 
 #include "diagram/ui/DiagramPainter.h"
 
@@ -397,7 +398,7 @@ TEST_F(DeskLiveTest, ClickedThrowWaitingWhileATrainEntersItsBlockIsNotSent)
     // Writes to bytes no object of the demo uses wait ahead of the click's.
     whilePaused(*desk, [&] {
         for (int address = 50; address < 100; ++address)
-            desk->core().link().queueWrite(buslink::BusWrite{1, address, 0x55, 6});
+            buslink::BusLinkTestAccess::queueWrite(desk->core().link(), buslink::BusWrite{1, address, 0x55, 6});
     });
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
     auto throwWaits = [&] {

@@ -1,4 +1,5 @@
 #include "DeskTestSupport.h"
+#include "buslinktest/LinkAccess.h"
 #include "BusMonitorWindow.h"
 #include "common/Cp1252.h"
 #include "common/LanguageTexts.h"
@@ -535,7 +536,7 @@ TEST_F(DeskStartTest, SwitchingTheLayoutEmptiesTheOldLayoutsRunTimeLists)
     core.outputs().signals.UpdateAutomaticSignals(0);
     core.addressIndex().AddAddressAssignment(buslink::KindDelayedInput, 1, 0, 50, 7);
     core.evaluator().evaluateBusChange(0, 50, 0, 0x80);   // a decoupler bit: reset in 8 s
-    core.link().queueWrite(buslink::BusWrite{1, 60, 1, 6});
+    buslink::BusLinkTestAccess::queueWrite(core.link(), buslink::BusWrite{1, 60, 1, 6});
     ASSERT_FALSE(core.outputs().buttons.momentaryResets().empty());
     ASSERT_FALSE(core.outputs().signals.delayedAspects().empty());
     ASSERT_FALSE(core.evaluator().delayedInputs().empty());

@@ -11,6 +11,8 @@ namespace buslink {
 struct BusLinkTestAccess {
     static BusWriteQueue &queue(BusLink &link) { return link.m_writes; }
     static BusImage &image(BusLink &link) { return link.m_image; }
+    // A write put on the queue as a producer would, past the gate.
+    static bool queueWrite(BusLink &link, const BusWrite &write) { return link.queueWrite(write); }
 };
 
 // The interlocking's own steps of a block (a route's reservation, a request, a release).
