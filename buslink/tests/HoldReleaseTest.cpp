@@ -305,9 +305,12 @@ TEST(HoldRelease, AReleaseWaitOfATakenBackActivationDoesNotCarryOver)
     EXPECT_FALSE(logged(rig.host.operationLog, "<604>001"));
 }
 
-// A loco's stop on a byte it shares with a turnout is written whatever the gate says of the
-// turnout: a stop is never refused. Its other writes stay the gate's.
-TEST(HoldRelease, ALocoStopOnAByteSharedWithAHeldTurnoutIsWritten)
+// A raw byte written on a byte it shares with a turnout a set route holds (a loco's byte, a
+// turntable's command) is the gate's: one that would throw the turnout is refused and nothing
+// goes out, one that leaves it goes out. A loco's stop is written whatever the gate says of the
+// turnout (its speed bits alone): a stop is never refused. A turntable's own byte takes its
+// command unjudged.
+TEST(HoldRelease, ARawByteOnAByteSharedWithAHeldTurnoutIsTheGatesButALocoStop)
 {
     RouteRig rig;
     ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
@@ -319,20 +322,40 @@ TEST(HoldRelease, ALocoStopOnAByteSharedWithAHeldTurnoutIsWritten)
     // its speed bits hold W1's bit.
     const int line = w1.busLine, address = w1.address, bit = 1 << (w1.bit - 1);
     ASSERT_NE(bit & 0x1F, 0);
-    const int before = rig.bus.bytes[size_t(line)][size_t(address)];
-    ASSERT_NE(before & bit, 0) << "route 2 set W1 diverging";
-    // Speed up would throw W1 back: refused.
-    const GateAnswer up = rig.outputs.writeLineByte(BusWrite{line, address, (before & ~0x1F) | 0x02, OriginLocoByte},
-                                                    operatorRequest(), LineByte::Evaluated);
-    EXPECT_FALSE(up.allowed());
-    rig.drain();
-    EXPECT_EQ(rig.bus.bytes[size_t(line)][size_t(address)], before);
-    // The stop goes out.
-    const GateAnswer stop = rig.outputs.writeLineByte(BusWrite{line, address, before & ~0x1F, OriginLocoByte},
-                                                      operatorRequest(), LineByte::Evaluated);
-    EXPECT_TRUE(stop.allowed());
-    rig.drain();
-    EXPECT_EQ(rig.bus.bytes[size_t(line)][size_t(address)] & 0x1F, 0);
+    ASSERT_EQ(bit & 0x80, 0);
+    ASSERT_NE(rig.bus.bytes[size_t(line)][size_t(address)] & bit, 0) << "route 2 set W1 diverging";
+    enum class Path { Loco, Turntable };
+    struct Case {
+        const char *what;
+        Path path;
+        int line, address;
+        int (*value)(int now, int bit);
+        int judged;   // the bits that show whether it went out
+        bool written;
+    };
+    const Case cases[] = {
+        {"a turntable's command throwing W1", Path::Turntable, line, address, [](int now, int b) { return now & ~b; },
+         0xFF, false},
+        {"a turntable's command leaving W1", Path::Turntable, line, address, [](int now, int) { return now ^ 0x80; },
+         0xFF, true},
+        {"a turntable's own byte", Path::Turntable, 1, 40, [](int, int) { return 0xF0; }, 0xFF, true},
+        {"a loco's speed up throwing W1 back", Path::Loco, line, address,
+         [](int now, int) { return (now & ~0x1F) | 0x02; }, 0xFF, false},
+        {"a loco's stop", Path::Loco, line, address, [](int now, int) { return now & ~0x1F; }, 0x1F, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int now = rig.bus.bytes[size_t(c.line)][size_t(c.address)];
+        const int value = c.value(now, bit);
+        const GateAnswer answer =
+            c.path == Path::Loco
+                ? rig.outputs.writeLineByte(BusWrite{c.line, c.address, value, OriginLocoByte}, operatorRequest(),
+                                            LineByte::Evaluated)
+                : rig.outputs.writeTurntableByte(BusWrite{c.line, c.address, value, kOriginTurntable, 0, 0, KindTurntable});
+        EXPECT_EQ(answer.allowed(), c.written);
+        rig.drain();
+        EXPECT_EQ(rig.bus.bytes[size_t(c.line)][size_t(c.address)] & c.judged, (c.written ? value : now) & c.judged);
+    }
 }
 
 // The layout is replaced while a route is set: what the route cleared goes to stop first, and a

@@ -97,37 +97,3 @@ TEST(TurntableElement, ABusyTurntableGetsTheCommandOnceItStands)
     EXPECT_TRUE(rig.setToState(5, RouteSetManual));
 }
 
-// A turntable's command on a byte that also holds a turnout is the operator's raw write of the
-// byte: the gate refuses it where it would throw a turnout a set route holds, and nothing goes
-// out; where it leaves the turnout as it is, it is queued as it is. A turntable's own byte
-// takes the command unjudged.
-TEST(TurntableElement, ACommandOnAByteSharedWithAHeldTurnoutIsTheGates)
-{
-    RouteRig rig;
-    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
-    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
-    rig.drain();
-    const diagram::Turnout &w1 = rig.layout.turnouts[1];
-    const int line = w1.busLine, address = w1.address, bit = 1 << (w1.bit - 1);
-    const int before = rig.bus.bytes[size_t(line)][size_t(address)];
-    ASSERT_NE(before & bit, 0) << "route 2 set W1 diverging";
-    struct Case {
-        const char *what;
-        int line, address, value;
-        bool written;
-    };
-    const Case cases[] = {
-        {"throws the held turnout", line, address, before & ~bit, false},
-        {"leaves the turnout", line, address, before ^ (0x80 & ~bit), true},
-        {"the turntable's own byte", 1, 40, 0xF0, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const int was = rig.bus.bytes[size_t(c.line)][size_t(c.address)];
-        const GateAnswer answer =
-            rig.outputs.writeTurntableByte(BusWrite{c.line, c.address, c.value, kOriginTurntable, 0, 0, KindTurntable});
-        EXPECT_EQ(answer.allowed(), c.written);
-        rig.drain();
-        EXPECT_EQ(rig.bus.bytes[size_t(c.line)][size_t(c.address)], c.written ? c.value : was);
-    }
-}
