@@ -518,11 +518,13 @@ void DeskCore::reportBlockState(int block)
 
 void DeskCore::takeStationImage()
 {
-    const LinkBusValues bus(m_link.image());
+    // A write still waiting evaluates what it changes at its sending, from the byte it
+    // replaced: the records take the bytes as their objects show them, not the image, which
+    // holds the waiting writes already.
+    const ObjectsShownValues bus(m_link);
     const diagram::ShownStateRules rules{m_evalSettings.rmAus, m_evalSettings.drehen, true, true};
     const diagram::ShownStates shown = diagram::shownStatesFromBus(*m_layout, bus, rules);
     m_interlocking.takeStationImage(shown);
-    m_link.objectsShowTheImage();
     // A turntable is asked for its position once: the query is queued, put in the image and
     // echo-locked.
     for (int t : shown.turntableQueries) {

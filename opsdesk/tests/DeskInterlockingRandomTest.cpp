@@ -1011,9 +1011,14 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                         core.switchingSettings().drehen != 0, core.switchingSettings().rmAus != 0};
         const std::string faults =
             buslink::test::comeToRest(layout, core.routes(), core.outputs(), core.link().writeQueue(), marks, restCallers, check);
-        EXPECT_EQ(faults, "") << "seed " << seed << ", at rest after step " << step << "\n" << dump(layout) << "detectors 1:10 "
-                              << core.link().image().get(1, 10) << " (station " << rig.stationByte(1, 10) << "), 1:11 "
-                              << core.link().image().get(1, 11) << " (station " << rig.stationByte(1, 11) << ")\n";
+        // The bytes of the detectors, the turnouts, their feedback and the signals: the desk's
+        // image and the station's.
+        std::ostringstream bytes;
+        for (const int address : {10, 11, 12, 13, 20, 21})
+            bytes << " 1:" << address << " " << core.link().image().get(1, address) << " (station "
+                  << rig.stationByte(1, address) << ")";
+        EXPECT_EQ(faults, "") << "seed " << seed << ", at rest after step " << step << "\n" << dump(layout) << "bytes"
+                              << bytes.str() << "\n";
         ++rests;
         return faults.empty();
     };
@@ -1471,6 +1476,45 @@ TEST(DeskInterlocking, TheStationsImageTakenWhileAWriteWaitsLeavesTheRecordsFoll
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, atStation), second);
         EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), second);
     }
+}
+
+// The same with a reading of the byte between: the bus monitor writes turnout 1's feedback byte
+// (it reports the turnout straight), and before the write goes out a reading of the byte reports
+// it diverging (the station's byte as it was). The desk takes the station's image then: the
+// turnout's record keeps what the reading showed, and the write's sending evaluates what it
+// changes from there, so the record ends where the station's feedback shows the turnout.
+// Taking the image as what the objects show after that write would lose its evaluation: the
+// record would stay diverging over a feedback that reports it straight.
+TEST(DeskInterlocking, TheStationsImageTakenAfterAReadingWhileAWriteWaitsKeepsTheWritesEvaluation)
+{
+    DeskRig rig(PortKind::Station);
+    opsdesk::DeskCore &core = *rig.core;
+    const diagram::Layout &layout = core.layout();
+    extendDemo(core.layout(), core.addressIndex());
+    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
+    core.link().OpenAllSerialPorts();
+    auto settle = [&] {
+        for (int c = 0; c < 10; ++c) {
+            rig.cycle();
+            rig.clock.advance(100);
+        }
+    };
+    settle();
+    const diagram::Turnout &t = layout.turnouts[1];
+    ASSERT_EQ(t.feedbackAddress, 13);
+    ASSERT_EQ(layout.blocks[size_t(t.block)].state, 0);
+    const int bit = 1 << (t.bit - 1);
+    const bool inverted = (t.inverted != 0) != (core.switchingSettings().drehen != 0);
+    // The feedback bit that reports the turnout straight or diverging.
+    const auto feedback = [&](int byte, bool diverging) { return diverging == inverted ? byte | bit : byte & ~bit; };
+    const int before = rig.stationByte(1, 13);
+    core.monitors().execute(WorkerCommand{opsdesk::DeskMonitors::kBusMonitorWrite, 1, 13, feedback(before, false) ^ 0x40});
+    core.link().evaluateAndStore(1, 13, feedback(before, true));
+    ASSERT_EQ(t.shownPosition, 1);
+    core.readOperatingState();
+    settle();
+    ASSERT_EQ(rig.stationByte(1, 13), feedback(before, false) ^ 0x40);
+    EXPECT_EQ(t.shownPosition, 0);
 }
 
 } // namespace desk_interlocking_random_test

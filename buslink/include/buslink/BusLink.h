@@ -71,9 +71,9 @@ public:
     void dropWritesTo(int line, int address, int originTag = -1);
     // A layout replaced: what waits for the old one goes, never a stop the station is owed.
     void dropWritesButStops() { m_writes.clearAllButStops(); }
-    // The objects were set from the image (the station's image taken up): the waiting writes
-    // have nothing left to evaluate from the bytes they replaced.
-    void objectsShowTheImage() { m_writes.objectsShowTheImage(); }
+    // The byte as its objects show it: the image, but on the bits a waiting write left to its
+    // sending has still to evaluate, the byte that write replaced.
+    int objectsShown(int line, int address) const { return m_writes.objectsShown(line, address, m_image.get(line, address)); }
     // The bus configuration tool's module writes: raw bytes of a line with no layout on it,
     // queued as they are; and its drop of every waiting write.
     void queueConfigurationWrite(const BusWrite &w) { m_writes.append(w); }

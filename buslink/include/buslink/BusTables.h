@@ -556,18 +556,6 @@ public:
                 x.replacedValue = (x.replacedValue & ~changed) | (value & changed);
             }
     }
-    // The objects of every byte were set from the image (the station's image taken up at a
-    // start or a reopen), which holds the latest waiting write of each byte: nothing a waiting
-    // write left to its sending has still to evaluate. A later write merged into one is then
-    // evaluated from what the objects show, not from the byte the waiting one replaced.
-    void objectsShowTheImage()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto &items : m_lanes)
-            for (BusWrite &x : items)
-                if (x.evaluateWhenSent)
-                    x.replacedValue = x.value & 0xFF;
-    }
     // Drops every waiting write but the stops (power off, a signal's or a loco's stop): a layout
     // switch forgets what the old layout still had to do, never a stop the station is owed.
     // A kept signal's stop keeps only its stop: its other bits go back to what the station held

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buslink/BusLink.h"
 #include "buslink/BusTables.h"
 #include "diagram/DiagramState.h"
 
@@ -13,6 +14,17 @@ public:
 
 private:
     const buslink::BusImage &m_image;
+};
+
+// The bus as the objects of the layout show it (BusLink::objectsShown): what records taken
+// from it must show, so that the writes still waiting evaluate what they change from there.
+class ObjectsShownValues final : public diagram::BusValues {
+public:
+    explicit ObjectsShownValues(const buslink::BusLink &link) : m_link(link) {}
+    int busValue(int line, int address) const override { return m_link.objectsShown(line, address); }
+
+private:
+    const buslink::BusLink &m_link;
 };
 
 } // namespace opsdesk
