@@ -440,6 +440,20 @@ public:
     std::string takeProtocolFaults() { return std::exchange(protocolFaults, {}); }
     // One cycle of the worker, as its thread runs it, without the pause; then the far side
     // takes what it held back.
+    // The far side answers the desk's writes, and the desk opens its ports.
+    void answerAndOpen()
+    {
+        peer().onWrite = [this](FakePeer &p, const std::vector<uint8_t> &bytes) { receive(p, bytes); };
+        core->link().OpenAllSerialPorts();
+    }
+    // Ten worker cycles, a second in all.
+    void settle()
+    {
+        for (int c = 0; c < 10; ++c) {
+            cycle();
+            clock.advance(100);
+        }
+    }
     void cycle()
     {
         core->worker().runSteps();
@@ -1378,15 +1392,9 @@ TEST(DeskInterlocking, APendingFollowOfTheTimetableEndsWithTheMarksItGaveBack)
     opsdesk::DeskCore &core = *rig.core;
     diagram::Layout &layout = core.layout();
     extendDemo(layout, core.addressIndex());
-    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
-    core.link().OpenAllSerialPorts();
+    rig.answerAndOpen();
     ASSERT_TRUE(rig.switchInterfaceOn());
-    auto settle = [&] {
-        for (int c = 0; c < 10; ++c) {
-            rig.cycle();
-            rig.clock.advance(100);
-        }
-    };
+    const auto settle = [&rig] { rig.settle(); };
     auto execute = [&](WorkerCommand c) {
         core.execute(c);
         settle();
@@ -1442,14 +1450,8 @@ TEST(DeskInterlocking, TheStationsImageTakenWhileAWriteWaitsLeavesTheRecordsFoll
     DeskRig rig(PortKind::Station);
     opsdesk::DeskCore &core = *rig.core;
     const diagram::Layout &layout = core.layout();
-    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
-    core.link().OpenAllSerialPorts();
-    auto settle = [&] {
-        for (int c = 0; c < 10; ++c) {
-            rig.cycle();
-            rig.clock.advance(100);
-        }
-    };
+    rig.answerAndOpen();
+    const auto settle = [&rig] { rig.settle(); };
     const diagram::Signal &s = layout.signals[6];
     ASSERT_EQ(s.type, 6);
     ASSERT_EQ(layout.blocks[size_t(s.block)].state, 0);
@@ -1491,14 +1493,8 @@ TEST(DeskInterlocking, TheStationsImageTakenAfterAReadingWhileAWriteWaitsKeepsTh
     opsdesk::DeskCore &core = *rig.core;
     const diagram::Layout &layout = core.layout();
     extendDemo(core.layout(), core.addressIndex());
-    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
-    core.link().OpenAllSerialPorts();
-    auto settle = [&] {
-        for (int c = 0; c < 10; ++c) {
-            rig.cycle();
-            rig.clock.advance(100);
-        }
-    };
+    rig.answerAndOpen();
+    const auto settle = [&rig] { rig.settle(); };
     settle();
     const diagram::Turnout &t = layout.turnouts[1];
     ASSERT_EQ(t.feedbackAddress, 13);
