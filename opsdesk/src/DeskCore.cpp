@@ -529,8 +529,7 @@ void DeskCore::takeStationImage()
     // echo-locked.
     for (int t : shown.turntableQueries) {
         const diagram::Turntable &tt = m_layout->turntables[size_t(t)];
-        m_outputs->writeTurntableByte(
-            buslink::BusWrite{tt.busLine, tt.address, 0xF0, buslink::kOriginTurntable, 0, 0, buslink::KindTurntable});
+        writeTurntableCommand(tt.busLine, tt.address, 0xF0);
     }
     // What the station shows is judged at once: a proceed over an occupied block (a turnout
     // the image shows moved makes a signal guard another block) or one nothing explains goes
@@ -958,12 +957,19 @@ void DeskCore::turntableClicked(int button, bool ctrl)
     // The command is queued, put in the image and echo-locked; it is not evaluated, since
     // the turntable's byte read back is the controller's answer, not the desk's command.
     if (press.command >= 0)
-        m_outputs->writeTurntableByte(buslink::BusWrite{table.busLine, table.address, press.command,
-                                                        buslink::kOriginTurntable, 0, 0, buslink::KindTurntable});
+        writeTurntableCommand(table.busLine, table.address, press.command);
     if (press.showValue >= 0)
         m_hosts->drawTurntable(t, press.showValue, press.showColour);
     if (press.pressedButton > 0)
         m_hosts->drawButton(press.pressedButton, 1);
+}
+
+void DeskCore::writeTurntableCommand(int line, int address, int command)
+{
+    const buslink::GateAnswer answer = m_outputs->writeTurntableByte(
+        buslink::BusWrite{line, address, command, buslink::kOriginTurntable, 0, 0, buslink::KindTurntable});
+    if (!answer.allowed() && answer.reason != buslink::GateReason::WriteRefused)
+        m_log.WriteOperationLog(buslink::refusalText(answer, [this](int n) { return m_texts.uiText(n); }));
 }
 
 bool DeskCore::drawOneDeferred()

@@ -6,7 +6,6 @@
 
 #include "diagram/Layout.h"
 
-
 // A bus byte written as a whole rather than through the switching of one object: a network
 // client's write, the timetable's bus bit and byte commands, a route's SX-bit element, the
 // bus monitor, the SX monitor, push buttons and the replay of the saved bus bytes at start.

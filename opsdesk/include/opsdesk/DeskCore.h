@@ -282,6 +282,9 @@ private:
     void statusTick(int64_t now);
     void reportBlockState(int block);
     void turntableClicked(int button, bool ctrl);
+    // A turntable's command goes out; on a byte that also holds a turnout or signal the gate
+    // judges it, and its refusal is logged.
+    void writeTurntableCommand(int line, int address, int command);
     void routeFieldEntered(int route, bool ctrl);
     void logManualSwitch(const char *kindWord, int number, const buslink::TraceText &rest);
     // A fixed word of an object protocol line: the desk's language shown, German filed.
