@@ -429,6 +429,13 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     if (m_switching)
         for (const auto &[route, answer] : routesRefused)
             m_switching->routeWriteRefused(route, answer);
+    return signalsAtSending(write, value, &refused);
+}
+
+int BusEvaluator::signalsAtSending(const BusWrite &write, int value, std::vector<GateAnswer> *refused) const
+{
+    const InterlockingGate gate(m_layout);
+    const int before = write.valueBefore & 0xFF;
     // A signal at proceed: never over an occupied block, and judged again by the holds
     // wherever the desk's write carries it: a route's check may have reserved its block since
     // the proceed was decided (also one merged into a write that stops another signal), and
@@ -477,10 +484,18 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
             for (const BusWrite::EarlierDecision &d : write.earlier)
                 decided |= d.bits;
             if (decided & diagram::signalBitMask(*s))
-                refused.push_back(answer);
+                if (refused)
+                    refused->push_back(answer);
         }
     }
     return value;
+}
+
+int BusEvaluator::refusedProceedBits(const BusWrite &write, int value, int bits) const
+{
+    if (!isValidLine(write.line) || write.address < 1 || write.address > diagram::HighestObjectAddress)
+        return 0;
+    return (value ^ signalsAtSending(write, value & 0xFF, nullptr)) & bits & 0xFF;
 }
 
 // ---------------------------------------------------------------- buttons and LEDs

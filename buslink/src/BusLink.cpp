@@ -158,11 +158,12 @@ void BusLink::PushBusChange(int line, int address, int value)
 
 // ---------------------------------------------------------------- producers
 
-void BusLink::evaluateSentWrite(const BusWrite &w, bool newerWaits)
+void BusLink::evaluateSentWrite(const BusWrite &w, bool newerWaits, int held)
 {
     if (!m_evaluator)
         return;
     int from = w.replacedValue & 0xFF, to = ((w.value & ~w.sentAgainBits) | w.sentAgainOwn) & 0xFF;
+    to = (to & ~held) | (w.value & held);
     if (newerWaits) {
         // Only the bits whose evaluation is still pending are this write's: the others show
         // the newer writes already, and an object that reads several bits of the byte (a
@@ -193,15 +194,33 @@ void BusLink::followSentWrite(const BusWrite &w)
     // the objects show that one already, so this older value, on the bus until the newer one
     // follows, takes neither back.
     const bool newerWaits = m_lineLocks.queued(w.line, w.address);
+    const int held = keepSentStops(w);
     // A write left to its sending is evaluated from the byte it replaced. Any other is
     // evaluated from the image (the image holds the value already when its producer evaluated
     // it, or a reaction queued it for a byte under evaluation, which set its objects itself).
-    if (w.evaluateWhenSent)
-        evaluateSentWrite(w, newerWaits);
-    else if (!newerWaits)
+    if (w.evaluateWhenSent) {
+        evaluateSentWrite(w, newerWaits, held);
+    } else if (!newerWaits) {
         evaluate(w.line, w.address, w.value);
+    } else if (held && m_evaluator) {
+        // Its producer set the records to its own value: the held signals go back to the stop.
+        const int own = ((w.value & ~w.sentAgainBits) | w.sentAgainOwn) & 0xFF;
+        m_evaluator->evaluateBusChange(w.line, w.address, own, (own & ~held) | (w.value & held));
+    }
     if (!newerWaits)
         storeEvaluated(w.line, w.address, w.value & 0xFF, false);
+}
+
+int BusLink::keepSentStops(const BusWrite &w)
+{
+    if (!m_evaluator || w.sentAgainBits == 0)
+        return 0;
+    const int own = ((w.value & ~w.sentAgainBits) | w.sentAgainOwn) & 0xFF;
+    const int bits = m_evaluator->signalBitsSharing(w.line, w.address, w.sentAgainBits);
+    const int held = m_evaluator->refusedProceedBits(w, own, bits) & 0xFF;
+    if (held)
+        m_writes.objectsShow(w.line, w.address, held, w.value);
+    return held;
 }
 
 InterfaceKind BusLink::configuredKind(int port) const

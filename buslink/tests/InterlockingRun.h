@@ -483,6 +483,10 @@ public:
         return value;
     }
     int refusedThrowBits(const BusWrite &write, int bits) const override { return m_inner.refusedThrowBits(write, bits); }
+    int refusedProceedBits(const BusWrite &write, int value, int bits) const override
+    {
+        return m_inner.refusedProceedBits(write, value, bits);
+    }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
     int signalBitsSharing(int line, int address, int bits) const override { return m_inner.signalBitsSharing(line, address, bits); }
     int turnoutBits(int line, int address) const override { return m_inner.turnoutBits(line, address); }

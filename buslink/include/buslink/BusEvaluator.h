@@ -84,6 +84,7 @@ public:
     // write that stops a signal goes as it is); one it refuses now goes at stop.
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;
     int refusedThrowBits(const BusWrite &write, int bits) const override;
+    int refusedProceedBits(const BusWrite &write, int value, int bits) const override;
     int occupiedTurnoutBits(int line, int address) const override;
     int signalBitsSharing(int line, int address, int bits) const override;
     int turnoutBits(int line, int address) const override;
@@ -212,6 +213,9 @@ private:
         return traceWord(fixed, [this](int n) { return m_desk->uiText(n); });
     }
     bool turnoutInverted(const diagram::Turnout &t) const;
+    // valueToSend's judgement of the signals the value clears: the value with those the gate
+    // would not let leave stop now at stop; each refusal of a decided proceed to refused.
+    int signalsAtSending(const BusWrite &write, int value, std::vector<GateAnswer> *refused) const;
 
     template <typename T>
     static T *at(std::vector<T> &table, int n)

@@ -237,8 +237,15 @@ private:
     void evaluate(int line, int address, int value);
     // Stores an evaluated byte; `waited`: a write of it waited before the evaluation.
     void storeEvaluated(int line, int address, int value, bool waited);
-    // A write sent whose producer asked for its evaluation: the byte it replaced to its value.
-    void evaluateSentWrite(const BusWrite &write, bool newerWaits);
+    // A write sent whose producer asked for its evaluation: the byte it replaced to its value
+    // (on the bits `held`, to the stop it sent).
+    void evaluateSentWrite(const BusWrite &write, bool newerWaits, int held);
+    // A stop sent again in place of a proceed of the write's own (stopsNotYetShown): the own
+    // value is the newer waiting write's, judged at its own sending. The bits of the signals the
+    // gate would not let leave stop now keep the stop in their records, and the newer writes
+    // evaluate those bits from it at their sending, as after a reading; returns those bits.
+    // Otherwise the records would show a proceed the station is never sent.
+    int keepSentStops(const BusWrite &write);
     // The objects on a byte and its image follow a write the station or an interface took.
     void followSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;

@@ -34,6 +34,9 @@ public:
     // Of `bits`, those whose turnout the write could not throw now for whoever decided the bit,
     // as valueToSend judges them; nothing changes.
     virtual int refusedThrowBits(const BusWrite &write, int bits) const { return 0; }
+    // Of `bits`, those of the byte's signals that `value` shows at proceed and that could not
+    // leave stop now, as valueToSend judges them; nothing changes.
+    virtual int refusedProceedBits(const BusWrite &write, int value, int bits) const { return 0; }
     // A write being queued: the bits of the byte whose turnout lies in an occupied block now.
     virtual int occupiedTurnoutBits(int line, int address) const { return 0; }
     // The bits of the byte's signals that use any of `bits` (a signal's aspect reads all of them).
